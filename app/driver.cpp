@@ -1,0 +1,210 @@
+#include "app/driver.h"
+
+#include <charconv>
+#include <iostream>
+#include <sstream>
+
+#include "screens/catalog.h"
+
+namespace q {
+namespace {
+struct CommandError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+long long to_int(const std::string& s, const char* what) {
+  long long v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) throw CommandError(std::string("bad ") + what + ": " + s);
+  return v;
+}
+
+double to_real(const std::string& s, const char* what) {
+  try {
+    std::size_t used = 0;
+    double v = std::stod(s, &used);
+    if (used == s.size()) return v;
+  } catch (const std::exception&) {
+  }
+  throw CommandError(std::string("bad ") + what + ": " + s);
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  auto need = [&](int& i) -> std::string {
+    if (i + 1 >= argc) throw UsageError(std::string(argv[i]) + " needs a value");
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--script") {
+      o.script = need(i);
+    } else if (a == "--save-dir") {
+      o.save_dir = need(i);
+    } else if (a == "--platform") {
+      std::string p = need(i);
+      if (p == "android") o.platform = PlatformType::android;
+      else if (p == "ios") o.platform = PlatformType::ios;
+      else throw UsageError("--platform takes android or ios, not " + p);
+    } else if (a == "--seed") {
+      std::string s = need(i);
+      unsigned long long v = 0;
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || p != s.data() + s.size()) throw UsageError("--seed takes a whole number, not " + s);
+      o.seed = v;
+      o.seed_given = true;
+    } else if (a == "--set") {
+      std::string kv = need(i);
+      auto eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0) throw UsageError("--set takes KEY=VALUE, not " + kv);
+      o.sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    } else {
+      throw UsageError("unknown option " + a);
+    }
+  }
+  return o;
+}
+
+Settings settings_from(const Options& o) {
+  Settings s;
+  for (const auto& [k, v] : o.sets)
+    if (!s.set(k, v)) throw UsageError("unknown setting " + k);
+  return s;
+}
+
+Driver::Driver(const Options& options, Photographer photographer)
+    : catalog_(game_catalog()), photographer_(std::move(photographer)) {
+  disk_ = std::make_unique<DiskFiles>(options.save_dir ? *options.save_dir : DiskFiles::user_data_folder());
+  platform_ = std::make_unique<HeadlessPlatform>(disk_.get());
+  platform_->device.type = options.platform;
+  game_ = std::make_unique<Game>(platform_->services, catalog_, settings_from(options), options.seed);
+  game_->start();
+}
+
+void Driver::frames(int n) {
+  for (int i = 0; i < n; ++i) game_->frame();
+}
+
+bool Driver::command(const std::string& raw, std::ostream& out) {
+  std::string line = raw;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  auto w = words(line);
+  if (w.empty() || w[0][0] == '#') return true;
+  const std::string& c = w[0];
+  auto argc_is = [&](std::size_t lo, std::size_t hi) {
+    if (w.size() - 1 < lo || w.size() - 1 > hi) throw CommandError(c + ": wrong number of arguments");
+  };
+  Game& g = *game_;
+  if (c == "frames") {
+    argc_is(1, 1);
+    long long n = to_int(w[1], "frame count");
+    if (n < 0) throw CommandError("frames: count must not be negative");
+    frames(int(n));
+  } else if (c == "tap" || c == "press" || c == "release") {
+    argc_is(2, 2);
+    double x = to_real(w[1], "x"), y = to_real(w[2], "y");
+    if (c != "release") {
+      g.touch_down(x, y);
+      g.frame();
+    }
+    if (c != "press") {
+      g.touch_up(x, y);
+      g.frame();
+    }
+  } else if (c == "tapobj") {
+    argc_is(1, 2);
+    long long index = w.size() > 2 ? to_int(w[2], "index") : 0;
+    long long seen = 0;
+    Object* target = nullptr;
+    for (Object* o : g.objects())
+      if (o->name() == w[1] && seen++ == index) target = o;
+    if (!target) throw CommandError("tapobj: no object " + w[1] + " #" + std::to_string(index) + " on " + g.room());
+    Bounds b = target->bounds();
+    double x = (b.left + b.right) / 2 - g.view_left, y = (b.top + b.bottom) / 2 - g.view_top;
+    g.touch_down(x, y);
+    g.frame();
+    g.touch_up(x, y);
+    g.frame();
+  } else if (c == "hold") {
+    argc_is(1, 1);
+    long long n = to_int(w[1], "frame count");
+    if (n < 0) throw CommandError("hold: count must not be negative");
+    if (!g.touch_held()) throw CommandError("hold: no touch is down");
+    frames(int(n));
+  } else if (c == "back") {
+    argc_is(0, 0);
+    g.back_key();
+    g.frame();
+  } else if (c == "answer") {
+    argc_is(1, 1);
+    long long r = to_int(w[1], "reply");
+    if (r < 0 || r > 2) throw CommandError("answer: reply must be 0, 1 or 2");
+    if (!g.dialogs().answer_native(int(r))) throw CommandError("answer: no native question is open");
+    g.frame();
+  } else if (c == "confirm") {
+    argc_is(1, 1);
+    if (w[1] != "yes" && w[1] != "no") throw CommandError("confirm: yes or no");
+    if (!g.dialogs().confirm(g, w[1] == "yes")) throw CommandError("confirm: no yes/no question is open");
+    g.frame();
+  } else if (c == "type") {
+    std::string text = line.size() > 5 ? line.substr(5) : "";
+    if (!g.dialogs().submit(g, text)) throw CommandError("type: no text input is open");
+    g.frame();
+  } else if (c == "ok") {
+    argc_is(0, 0);
+    if (!g.dialogs().ok(g)) throw CommandError("ok: no message box is open");
+    g.frame();
+  } else if (c == "net") {
+    argc_is(1, 1);
+    if (w[1] != "on" && w[1] != "off") throw CommandError("net: on or off");
+    platform_->device.net_on = w[1] == "on";
+  } else if (c == "goto") {
+    argc_is(1, 1);
+    if (!catalog_.room(w[1])) throw CommandError("goto: no screen " + w[1]);
+    g.script([&] { g.goto_room(w[1]); });
+  } else if (c == "settle") {
+    argc_is(0, 1);
+    long long max = w.size() > 1 ? to_int(w[1], "frame count") : 600;
+    for (long long i = 0; i < max && (platform_->http.in_flight() > 0 || g.replies_waiting()); ++i) g.frame();
+  } else if (c == "state") {
+    argc_is(0, 0);
+    out << game_state(g, *platform_).dump() << '\n' << std::flush;
+  } else if (c == "shot") {
+    argc_is(1, 1);
+    if (!photographer_) throw CommandError("shot: this build has no renderer for screenshots");
+    if (!photographer_(platform_->renderer, w[1])) throw CommandError("shot: could not write " + w[1]);
+  } else if (c == "quit") {
+    argc_is(0, 0);
+    return false;
+  } else {
+    throw CommandError("unknown command " + c);
+  }
+  return true;
+}
+
+int Driver::run(std::istream& in, std::ostream& out, std::ostream& err) {
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    try {
+      if (!command(line, out)) return 0;
+    } catch (const std::exception& e) {
+      out.flush();
+      err << "error: line " << n << ": " << e.what() << '\n';
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace q

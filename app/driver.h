@@ -1,0 +1,67 @@
+// The headless driver: runs the game on headless services, one command per line, and prints
+// its state as JSON. Tests and outside checks talk to the game through it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/disk_files.h"
+#include "platform/headless/headless.h"
+#include "runtime/catalog.h"
+#include "runtime/game.h"
+
+namespace q {
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> script;
+  std::optional<std::string> save_dir;
+  PlatformType platform = PlatformType::android;
+  std::uint64_t seed = 1;
+  bool seed_given = false;
+  std::vector<std::pair<std::string, std::string>> sets;
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Parses the command line; throws UsageError with a message for the player.
+Options parse_options(int argc, char** argv);
+// The compiled-in settings with the command line's --set applied; throws UsageError.
+Settings settings_from(const Options& o);
+
+class Driver {
+ public:
+  // Renders a recorded frame to a PNG file; the desktop front end supplies it.
+  using Photographer = std::function<bool(const RecordingRenderer&, const std::string& path)>;
+
+  explicit Driver(const Options& options, Photographer photographer = nullptr);
+  // Runs commands until the input ends or `quit`; returns the exit code.
+  int run(std::istream& in, std::ostream& out, std::ostream& err);
+  // One command; throws std::runtime_error with the message for a bad command.
+  // Returns false for `quit`.
+  bool command(const std::string& line, std::ostream& out);
+
+  Game& game() { return *game_; }
+  HeadlessPlatform& platform() { return *platform_; }
+
+ private:
+  void frames(int n);
+  std::unique_ptr<DiskFiles> disk_;
+  std::unique_ptr<HeadlessPlatform> platform_;
+  Catalog catalog_;
+  std::unique_ptr<Game> game_;
+  Photographer photographer_;
+};
+
+// The driver's state object (see README): everything a check may want to see.
+nlohmann::ordered_json game_state(Game& g, HeadlessPlatform& p);
+
+}  // namespace q

@@ -1,0 +1,44 @@
+// quillaro: the desktop game, or with --headless the scriptable driver.
+#include <fstream>
+#include <iostream>
+
+#include "app/driver.h"
+
+#if QUILLARO_DESKTOP
+#include "platform/sdl/desktop.h"
+#endif
+
+int main(int argc, char** argv) {
+  q::Options options;
+  try {
+    options = q::parse_options(argc, argv);
+    q::settings_from(options);
+  } catch (const q::UsageError& e) {
+    std::cerr << "error: " << e.what() << "\n"
+              << "usage: quillaro [--headless [--script FILE]] [--save-dir DIR] [--platform android|ios]"
+                 " [--seed N] [--set KEY=VALUE]...\n";
+    return 2;
+  }
+  if (!options.headless) {
+#if QUILLARO_DESKTOP
+    return q::run_desktop(options);
+#else
+    std::cerr << "this build has no desktop front end; run with --headless\n";
+    return 1;
+#endif
+  }
+  q::Driver::Photographer photographer;
+#if QUILLARO_DESKTOP
+  photographer = q::photograph_frame;
+#endif
+  q::Driver driver(options, photographer);
+  if (options.script) {
+    std::ifstream in(*options.script);
+    if (!in) {
+      std::cerr << "error: cannot read script " << *options.script << "\n";
+      return 2;
+    }
+    return driver.run(in, std::cout, std::cerr);
+  }
+  return driver.run(std::cin, std::cout, std::cerr);
+}

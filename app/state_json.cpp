@@ -1,0 +1,61 @@
+#include <cmath>
+
+#include "app/driver.h"
+#include "store/save_store.h"
+
+namespace q {
+namespace {
+using Json = nlohmann::ordered_json;
+
+Json number(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 9e15) return static_cast<long long>(v);
+  return v;
+}
+
+Json save_json(HeadlessPlatform& p) {
+  Json out = Json::object();
+  auto text = p.services.files.read(kSaveFile);
+  if (!text) return out;
+  for (const auto& section : IniStore::parse(*text))
+    if (section.name == kSaveSection)
+      for (const auto& [k, v] : section.values) out[k] = number(v);
+  return out;
+}
+
+Json dialog_json(const Dialogs& d) {
+  const Dialog* open = d.current();
+  if (!open) return nullptr;
+  Json j{{"kind", Dialogs::kind_name(open->kind)}};
+  if (!open->title.empty()) j["title"] = open->title;
+  j["text"] = open->text;
+  j["buttons"] = open->buttons;
+  if (open->kind == DialogKind::input) j["value"] = open->value;
+  return j;
+}
+}  // namespace
+
+Json game_state(Game& g, HeadlessPlatform& p) {
+  const Globals& v = g.globals();
+  Json objects = Json::array();
+  for (Object* o : g.objects()) {
+    Json j{{"object", o->name()}, {"x", number(o->x)}, {"y", number(o->y)}, {"alpha", number(o->alpha)},
+           {"scale", number(o->scale)}, {"frame", o->frame()}, {"visible", o->visible}, {"active", o->active()}};
+    o->fields(j);
+    objects.push_back(std::move(j));
+  }
+  return Json{
+      {"frame", g.frame_count()},
+      {"screen", g.room()},
+      {"ended", g.ended()},
+      {"globals",
+       {{"land", v.land}, {"adspop", v.adspop}, {"fac_id", v.fac_id}, {"name", v.name}, {"Auth", v.Auth},
+        {"page", v.page}, {"ef", v.ef}, {"checksf", v.checksf}}},
+      {"save", save_json(p)},
+      {"view", {{"left", number(g.view_left)}, {"top", number(g.view_top)}}},
+      {"objects", std::move(objects)},
+      {"dialog", dialog_json(g.dialogs())},
+      {"events", p.log.drain()},
+  };
+}
+
+}  // namespace q

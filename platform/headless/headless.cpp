@@ -1,0 +1,96 @@
+#include "platform/headless/headless.h"
+
+namespace q {
+
+void HeadlessAudio::play(const std::string& sound, int, bool) { log_.add("sound", sound); }
+
+std::optional<std::string> MemoryFiles::read(const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+bool MemoryFiles::write(const std::string& name, const std::string& bytes) {
+  files[name] = bytes;
+  ++writes;
+  return true;
+}
+
+int HeadlessHttp::get(const std::string& url) {
+  log_.add("http", url);
+  requested_.push_back(url);
+  HttpReply r;
+  r.id = next_id_++;
+  r.url = url;
+  r.status = -1;  // no network
+  if (responder) {
+    auto answer = responder(url);
+    if (answer) {
+      r.status = answer->status;
+      r.body = answer->body;
+    } else {
+      r.status = 0;
+    }
+  }
+  pending_.push_back(r);
+  return r.id;
+}
+
+void HeadlessHttp::deliver(int id, int status, const std::string& body) {
+  for (auto& r : pending_)
+    if (r.id == id && r.status == 0) {
+      r.status = status;
+      r.body = body;
+    }
+}
+
+std::vector<HttpReply> HeadlessHttp::poll() {
+  std::vector<HttpReply> out;
+  std::deque<HttpReply> waiting;
+  for (auto& r : pending_) {
+    if (r.status == 0)
+      waiting.push_back(std::move(r));
+    else
+      out.push_back(std::move(r));
+  }
+  pending_ = std::move(waiting);
+  return out;
+}
+
+void HeadlessDevice::open_url(const std::string& address) { log_.add("open", address); }
+
+void HeadlessAdNetwork::start(const std::string& app_key) { log_.add("ad_start", app_key); }
+void HeadlessAdNetwork::show(const std::string& placement) { log_.add("ad", placement); }
+
+void HeadlessLegacyAds::show_banner(int x, int y, int index) {
+  log_.add("banner", EventLog::Json{{"x", x}, {"y", y}, {"index", index}});
+}
+void HeadlessLegacyAds::show_interstitial() { log_.add("interstitial", true); }
+
+void HeadlessFacebook::init() { log_.add("facebook_init", true); }
+void HeadlessFacebook::login(const std::vector<std::string>& permissions) {
+  log_.add("facebook_login", permissions);
+}
+int HeadlessFacebook::graph_request(const std::string& path, const std::map<std::string, std::string>& params) {
+  log_.add("facebook_graph", EventLog::Json{{"path", path}, {"params", params}});
+  return next_id_++;
+}
+void HeadlessFacebook::feed_dialog(const std::map<std::string, std::string>& fields) {
+  log_.add("facebook_feed", fields);
+}
+
+void HeadlessShare::share_image(const std::string& file, const std::string& text) {
+  log_.add("share", EventLog::Json{{"file", file}, {"text", text}});
+}
+
+void HeadlessGameServices::sign_in() { log_.add("game_services_sign_in", true); }
+void HeadlessGameServices::post_score(const std::string& id, long long score) {
+  log_.add("leaderboard_post", EventLog::Json{{"id", id}, {"score", score}});
+}
+void HeadlessGameServices::show_leaderboards() { log_.add("leaderboard_show", true); }
+
+HeadlessPlatform::HeadlessPlatform(Files* files)
+    : services{renderer, audio,  files ? *files : memory_files, http, device, ads, legacy_ads,
+               facebook, share,  game_services, &log} {}
+
+}  // namespace q

@@ -1,0 +1,145 @@
+// Headless services: every call is recorded in an EventLog, and every answer can be set by a
+// test or by the driver. HeadlessPlatform bundles them into the Services a Game runs on.
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/event_log.h"
+#include "platform/headless/recording_renderer.h"
+#include "platform/services.h"
+
+namespace q {
+
+class HeadlessAudio : public Audio {
+ public:
+  explicit HeadlessAudio(EventLog& log) : log_(log) {}
+  void play(const std::string& sound, int priority, bool loop) override;
+ private:
+  EventLog& log_;
+};
+
+// Files kept in memory: for tests that need no disk.
+class MemoryFiles : public Files {
+ public:
+  std::optional<std::string> read(const std::string& name) override;
+  bool write(const std::string& name, const std::string& bytes) override;
+  bool exists(const std::string& name) override { return files.count(name) > 0; }
+  std::map<std::string, std::string> files;
+  int writes = 0;
+};
+
+// HTTP whose replies come from a responder the test sets; by default every request fails
+// (status -1), as with no network. A reply is collected at the first poll after the request.
+class HeadlessHttp : public Http {
+ public:
+  using Responder = std::function<std::optional<HttpReply>(const std::string& url)>;
+  explicit HeadlessHttp(EventLog& log) : log_(log) {}
+  int get(const std::string& url) override;
+  std::vector<HttpReply> poll() override;
+  int in_flight() const override { return int(pending_.size()); }
+  // nullopt from the responder keeps the request in flight until deliver() is called.
+  Responder responder;
+  void deliver(int id, int status, const std::string& body);
+  const std::vector<std::string>& requested() const { return requested_; }
+ private:
+  EventLog& log_;
+  int next_id_ = 1;
+  std::deque<HttpReply> pending_;  // status 0: waiting for deliver()
+  std::vector<std::string> requested_;
+};
+
+class HeadlessDevice : public Device {
+ public:
+  explicit HeadlessDevice(EventLog& log) : log_(log) {}
+  PlatformType platform() const override { return type; }
+  bool connected() override { return net_on; }
+  void open_url(const std::string& address) override;
+  int display_height() const override { return height; }
+  void set_double_tap_as_right_click(bool on) override { double_tap_right_click = on; }
+  PlatformType type = PlatformType::android;
+  bool net_on = true;
+  int height = 1136;
+  bool double_tap_right_click = true;
+ private:
+  EventLog& log_;
+};
+
+class HeadlessAdNetwork : public AdNetwork {
+ public:
+  explicit HeadlessAdNetwork(EventLog& log) : log_(log) {}
+  void start(const std::string& app_key) override;
+  void show(const std::string& placement) override;
+ private:
+  EventLog& log_;
+};
+
+class HeadlessLegacyAds : public LegacyAds {
+ public:
+  explicit HeadlessLegacyAds(EventLog& log) : log_(log) {}
+  void show_banner(int x, int y, int index) override;
+  int banner_height(int) override { return banner_h; }
+  bool interstitial_available() override { return interstitial_ready; }
+  void show_interstitial() override;
+  int banner_h = 100;
+  bool interstitial_ready = true;
+ private:
+  EventLog& log_;
+};
+
+class HeadlessFacebook : public Facebook {
+ public:
+  explicit HeadlessFacebook(EventLog& log) : log_(log) {}
+  void init() override;
+  void login(const std::vector<std::string>& permissions) override;
+  std::string login_status() override { return status; }
+  int graph_request(const std::string& path, const std::map<std::string, std::string>& params) override;
+  void feed_dialog(const std::map<std::string, std::string>& fields) override;
+  std::string status = "IDLE";
+ private:
+  EventLog& log_;
+  int next_id_ = 1;
+};
+
+class HeadlessShare : public ShareSheet {
+ public:
+  explicit HeadlessShare(EventLog& log) : log_(log) {}
+  void share_image(const std::string& file, const std::string& text) override;
+ private:
+  EventLog& log_;
+};
+
+class HeadlessGameServices : public GameServices {
+ public:
+  explicit HeadlessGameServices(EventLog& log) : log_(log) {}
+  bool signed_in() override { return is_signed_in; }
+  void sign_in() override;
+  bool available() override { return is_available; }
+  void post_score(const std::string& leaderboard_id, long long score) override;
+  void show_leaderboards() override;
+  bool is_signed_in = false, is_available = true;
+ private:
+  EventLog& log_;
+};
+
+// All headless services in one place. Files default to memory; pass others to use a disk.
+struct HeadlessPlatform {
+  explicit HeadlessPlatform(Files* files = nullptr);
+  EventLog log;
+  RecordingRenderer renderer;
+  HeadlessAudio audio{log};
+  MemoryFiles memory_files;
+  HeadlessHttp http{log};
+  HeadlessDevice device{log};
+  HeadlessAdNetwork ads{log};
+  HeadlessLegacyAds legacy_ads{log};
+  HeadlessFacebook facebook{log};
+  HeadlessShare share{log};
+  HeadlessGameServices game_services{log};
+  Services services;
+};
+
+}  // namespace q

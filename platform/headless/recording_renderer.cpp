@@ -1,0 +1,100 @@
+#include "platform/headless/recording_renderer.h"
+
+namespace q {
+
+void RecordingRenderer::begin_frame(Color clear) {
+  current_.clear();
+  clear_ = clear;
+}
+
+void RecordingRenderer::sprite(const SpriteDraw& d) {
+  DrawCall c;
+  c.kind = DrawCall::Kind::sprite;
+  c.sprite = d;
+  c.canvas = canvas_;
+  current_.push_back(std::move(c));
+}
+
+void RecordingRenderer::text(double x, double y, std::string_view text, const TextStyle& style) {
+  DrawCall c;
+  c.kind = DrawCall::Kind::text;
+  c.x = x, c.y = y;
+  c.text = text;
+  c.style = style;
+  c.canvas = canvas_;
+  current_.push_back(std::move(c));
+}
+
+void RecordingRenderer::rect(double x1, double y1, double x2, double y2, Color col, bool outline) {
+  DrawCall c;
+  c.kind = DrawCall::Kind::rect;
+  c.x = x1, c.y = y1, c.x2 = x2, c.y2 = y2;
+  c.color = col;
+  c.outline = outline;
+  c.canvas = canvas_;
+  current_.push_back(std::move(c));
+}
+
+void RecordingRenderer::round_rect(double x1, double y1, double x2, double y2, double radius, Color col) {
+  DrawCall c;
+  c.kind = DrawCall::Kind::round_rect;
+  c.x = x1, c.y = y1, c.x2 = x2, c.y2 = y2, c.radius = radius;
+  c.color = col;
+  c.canvas = canvas_;
+  current_.push_back(std::move(c));
+}
+
+void RecordingRenderer::end_frame() {
+  last_.swap(current_);
+  current_.clear();
+  last_clear_ = clear_;
+}
+
+bool RecordingRenderer::load_sprite_png(const std::string&, const std::string& png_bytes) {
+  static const std::string kSignature = "\x89PNG\r\n\x1a\n";
+  return png_bytes.compare(0, kSignature.size(), kSignature) == 0;
+}
+
+int RecordingRenderer::create_canvas(int, int) { return next_canvas_++; }
+void RecordingRenderer::begin_canvas(int canvas) { canvas_ = canvas; }
+void RecordingRenderer::end_canvas() { canvas_ = -1; }
+bool RecordingRenderer::save_canvas_png(int, int, int, int, int, const std::string& path) {
+  saved_files.push_back(path);
+  return true;
+}
+void RecordingRenderer::free_canvas(int) {}
+bool RecordingRenderer::save_screenshot_png(const std::string& path) {
+  saved_files.push_back(path);
+  return true;
+}
+void RecordingRenderer::set_direct_draw() { direct_draw = true; }
+
+void RecordingRenderer::replay(Renderer& into) const {
+  into.begin_frame(last_clear_);
+  for (const auto& c : last_) {
+    if (c.canvas != -1) continue;  // canvases are not part of the screen
+    switch (c.kind) {
+      case DrawCall::Kind::sprite: into.sprite(c.sprite); break;
+      case DrawCall::Kind::text: into.text(c.x, c.y, c.text, c.style); break;
+      case DrawCall::Kind::rect: into.rect(c.x, c.y, c.x2, c.y2, c.color, c.outline); break;
+      case DrawCall::Kind::round_rect: into.round_rect(c.x, c.y, c.x2, c.y2, c.radius, c.color); break;
+    }
+  }
+  into.end_frame();
+}
+
+std::vector<const DrawCall*> RecordingRenderer::texts() const {
+  std::vector<const DrawCall*> out;
+  for (const auto& c : last_)
+    if (c.kind == DrawCall::Kind::text) out.push_back(&c);
+  return out;
+}
+
+std::vector<const DrawCall*> RecordingRenderer::sprites(const std::string& name) const {
+  std::vector<const DrawCall*> out;
+  for (const auto& c : last_)
+    if (c.kind == DrawCall::Kind::sprite && c.sprite.sprite == name) out.push_back(&c);
+  return out;
+}
+
+}  // namespace q

@@ -1,0 +1,59 @@
+// The headless renderer: keeps the draw calls of the frame being drawn and of the last whole
+// frame, so tests can assert on what is drawn where and `shot` can replay a frame elsewhere.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/renderer.h"
+
+namespace q {
+
+struct DrawCall {
+  enum class Kind { sprite, text, rect, round_rect } kind = Kind::sprite;
+  SpriteDraw sprite;                // Kind::sprite
+  double x = 0, y = 0;              // text position; rectangle corner
+  double x2 = 0, y2 = 0, radius = 0;
+  std::string text;
+  TextStyle style;                  // Kind::text
+  Color color;                      // rectangles
+  bool outline = false;
+  int canvas = -1;                  // the canvas drawn into, -1 for the screen
+};
+
+class RecordingRenderer : public Renderer {
+ public:
+  void begin_frame(Color clear) override;
+  void sprite(const SpriteDraw& d) override;
+  void text(double x, double y, std::string_view text, const TextStyle& style) override;
+  void rect(double x1, double y1, double x2, double y2, Color c, bool outline) override;
+  void round_rect(double x1, double y1, double x2, double y2, double radius, Color c) override;
+  void end_frame() override;
+  bool load_sprite_png(const std::string& name, const std::string& png_bytes) override;
+  int create_canvas(int w, int h) override;
+  void begin_canvas(int canvas) override;
+  void end_canvas() override;
+  bool save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) override;
+  void free_canvas(int canvas) override;
+  bool save_screenshot_png(const std::string& path) override;
+  void set_direct_draw() override;
+
+  const std::vector<DrawCall>& last_frame() const { return last_; }
+  Color clear_color() const { return clear_; }
+  // Replays the last whole frame into another renderer (the SDL one, for `shot`).
+  void replay(Renderer& into) const;
+
+  // Texts drawn in the last frame, for tests.
+  std::vector<const DrawCall*> texts() const;
+  std::vector<const DrawCall*> sprites(const std::string& name) const;
+
+  std::vector<std::string> saved_files;  // canvases and screenshots asked for
+  bool direct_draw = false;
+
+ private:
+  std::vector<DrawCall> current_, last_;
+  Color clear_, last_clear_;
+  int canvas_ = -1;
+  int next_canvas_ = 1;
+};
+
+}  // namespace q

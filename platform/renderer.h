@@ -1,0 +1,69 @@
+// Drawing as the game asks for it: sprites by name and frame, shaped text, off-screen canvases.
+// Implemented by the SDL front end and by the recording double in headless/.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace q {
+
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+inline constexpr Color kBlack{0, 0, 0, 255};
+inline constexpr Color kWhite{255, 255, 255, 255};
+
+enum class HAlign { left, center, right };
+enum class VAlign { top, middle, bottom };
+
+// Text drawing: "#" starts a new line; lines are `line_sep` pixels apart (top to top) when it
+// is positive, else the font's own line height; a line wider than `wrap_width` (when positive)
+// wraps at word boundaries.
+struct TextStyle {
+  std::string font;
+  HAlign halign = HAlign::left;
+  VAlign valign = VAlign::top;
+  Color color = kBlack;
+  double alpha = 1.0;
+  double line_sep = -1;
+  double wrap_width = -1;
+};
+
+struct SpriteDraw {
+  std::string sprite;
+  int frame = 0;
+  double x = 0, y = 0;  // where the sprite's origin lands
+  double scale_x = 1, scale_y = 1;
+  double angle = 0;     // degrees, counter-clockwise as on screen
+  double alpha = 1;
+  Color blend = kWhite;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void begin_frame(Color clear) = 0;
+  virtual void sprite(const SpriteDraw& d) = 0;
+  virtual void text(double x, double y, std::string_view text, const TextStyle& style) = 0;
+  virtual void rect(double x1, double y1, double x2, double y2, Color c, bool outline) = 0;
+  // A filled rectangle with rounded corners and smooth edges (dialogs, panels).
+  virtual void round_rect(double x1, double y1, double x2, double y2, double radius, Color c) = 0;
+  virtual void end_frame() = 0;
+
+  // An image loaded at run time (an avatar) becomes a sprite under the given name.
+  virtual bool load_sprite_png(const std::string& name, const std::string& png_bytes) = 0;
+
+  // Off-screen canvas: drawing between begin_canvas and end_canvas lands in it.
+  virtual int create_canvas(int w, int h) = 0;
+  virtual void begin_canvas(int canvas) = 0;  // cleared to transparent
+  virtual void end_canvas() = 0;
+  virtual bool save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) = 0;
+  virtual void free_canvas(int canvas) = 0;
+
+  virtual bool save_screenshot_png(const std::string& path) = 0;
+  // Turns off the application canvas: from then on the game draws straight to the screen.
+  virtual void set_direct_draw() = 0;
+};
+
+}  // namespace q

@@ -1,0 +1,31 @@
+// Every platform service the game uses, handed to the game by main() or a test harness.
+#pragma once
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/facebook.h"
+#include "platform/files.h"
+#include "platform/game_services.h"
+#include "platform/http.h"
+#include "platform/renderer.h"
+#include "platform/share.h"
+
+namespace q {
+
+class EventLog;
+
+struct Services {
+  Renderer& renderer;
+  Audio& audio;
+  Files& files;
+  Http& http;
+  Device& device;
+  AdNetwork& ads;
+  LegacyAds& legacy_ads;
+  Facebook& facebook;
+  ShareSheet& share;
+  GameServices& game_services;
+  EventLog* log = nullptr;  // where the game's own dialogs are recorded, when anyone listens
+};
+
+}  // namespace q

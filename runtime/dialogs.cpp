@@ -1,0 +1,185 @@
+#include "runtime/dialogs.h"
+
+#include "platform/event_log.h"
+#include "platform/renderer.h"
+#include "runtime/game.h"
+
+namespace q {
+namespace {
+constexpr double kPanelLeft = 64, kPanelRight = 576;
+constexpr double kButtonHeight = 80, kPadding = 32;
+constexpr Color kScrim{0, 0, 0, 150};
+constexpr Color kPanel{0xF6, 0xF0, 0xE1, 255};
+constexpr Color kInk{0x24, 0x37, 0x5F, 255};
+constexpr Color kPrimary{0xE8, 0x5D, 0x3F, 255};
+constexpr Color kSecondary{0x5A, 0x6B, 0x8C, 255};
+constexpr Color kField{255, 255, 255, 255};
+
+double panel_height(const Dialog& d) {
+  double h = kPadding * 2 + 160 + kButtonHeight;
+  if (!d.title.empty()) h += 48;
+  if (d.kind == DialogKind::input) h += 96;
+  return h;
+}
+}  // namespace
+
+const char* Dialogs::kind_name(DialogKind k) {
+  switch (k) {
+    case DialogKind::message: return "message";
+    case DialogKind::question: return "question";
+    case DialogKind::input: return "input";
+    case DialogKind::native: return "native";
+  }
+  return "message";
+}
+
+void Dialogs::open(Dialog d) {
+  if (d.buttons.empty()) {
+    if (d.kind == DialogKind::message) d.buttons = {"OK"};
+    if (d.kind == DialogKind::question) d.buttons = {"Yes", "No"};
+    if (d.kind == DialogKind::input) d.buttons = {"OK", "Cancel"};
+  }
+  if (log_) {
+    using Json = EventLog::Json;
+    switch (d.kind) {
+      case DialogKind::message: log_->add("message", d.text); break;
+      case DialogKind::question: log_->add("question", d.text); break;
+      case DialogKind::input: log_->add("input", Json{{"prompt", d.text}, {"default", d.value}}); break;
+      case DialogKind::native:
+        log_->add("native", Json{{"title", d.title}, {"message", d.text}, {"buttons", d.buttons}});
+        break;
+    }
+  }
+  queue_.push_back(std::move(d));
+}
+
+bool Dialogs::ok(Game& g) {
+  if (!current() || current()->kind != DialogKind::message) return false;
+  Dialog d = std::move(queue_.front());
+  queue_.pop_front();
+  if (d.on_close) g.script([&] { d.on_close(g); });
+  return true;
+}
+
+bool Dialogs::confirm(Game& g, bool yes) {
+  if (!current() || current()->kind != DialogKind::question) return false;
+  Dialog d = std::move(queue_.front());
+  queue_.pop_front();
+  if (d.on_answer) g.script([&] { d.on_answer(g, yes); });
+  return true;
+}
+
+bool Dialogs::submit(Game& g, const std::string& text) {
+  if (!current() || current()->kind != DialogKind::input) return false;
+  Dialog d = std::move(queue_.front());
+  queue_.pop_front();
+  if (d.on_input) g.script([&] { d.on_input(g, text); });
+  return true;
+}
+
+bool Dialogs::answer_native(int result) {
+  if (!current() || current()->kind != DialogKind::native) return false;
+  const Dialog& d = queue_.front();
+  DialogReply r;
+  r.type = d.buttons.size() == 3 ? "question3_result" : "question2_result";
+  r.result = result;
+  queue_.pop_front();
+  replies_.push_back(r);
+  return true;
+}
+
+void Dialogs::type_text(const std::string& utf8) {
+  if (current() && current()->kind == DialogKind::input) queue_.front().value += utf8;
+}
+
+void Dialogs::backspace() {
+  if (!current() || current()->kind != DialogKind::input) return;
+  std::string& v = queue_.front().value;
+  while (!v.empty()) {
+    unsigned char c = v.back();
+    v.pop_back();
+    if ((c & 0xC0) != 0x80) break;  // stop after the first byte of a UTF-8 character
+  }
+}
+
+std::vector<Dialogs::ButtonBox> Dialogs::layout(int width, int height) const {
+  std::vector<ButtonBox> out;
+  const Dialog* d = current();
+  if (!d) return out;
+  double h = panel_height(*d);
+  double top = (height - h) / 2;
+  double y2 = top + h - kPadding, y1 = y2 - kButtonHeight;
+  double inner = (kPanelRight - kPanelLeft) - 2 * kPadding;
+  double n = double(d->buttons.size());
+  double gap = 16, w = (inner - gap * (n - 1)) / n;
+  for (std::size_t i = 0; i < d->buttons.size(); ++i) {
+    double x1 = kPanelLeft + kPadding + i * (w + gap);
+    out.push_back({x1, y1, x1 + w, y2});
+  }
+  (void)width;
+  return out;
+}
+
+void Dialogs::press_button(Game& g, std::size_t index) {
+  const Dialog* d = current();
+  if (!d || index >= d->buttons.size()) return;
+  switch (d->kind) {
+    case DialogKind::message: ok(g); break;
+    case DialogKind::question: confirm(g, index == 0); break;
+    case DialogKind::input:
+      if (index == 0) {
+        submit(g, d->value);
+      } else {
+        // Cancelling gives back the default, as the phone's input box does.
+        std::string fallback = d->value;
+        submit(g, fallback);
+      }
+      break;
+    case DialogKind::native:
+      // Buttons answer 1, 2 in order; the last one answers 0.
+      answer_native(index + 1 == d->buttons.size() ? 0 : int(index) + 1);
+      break;
+  }
+}
+
+void Dialogs::touch(Game& g, double x, double y) {
+  auto boxes = layout(g.room_width(), g.room_height());
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    if (x >= boxes[i].x1 && x < boxes[i].x2 && y >= boxes[i].y1 && y < boxes[i].y2) {
+      press_button(g, i);
+      return;
+    }
+}
+
+void Dialogs::draw(Renderer& r, int width, int height) const {
+  const Dialog* d = current();
+  if (!d) return;
+  r.rect(0, 0, width, height, kScrim, false);
+  double h = panel_height(*d);
+  double top = (height - h) / 2;
+  r.round_rect(kPanelLeft, top, kPanelRight, top + h, 24, kPanel);
+  double y = top + kPadding;
+  TextStyle title{"font_ui", HAlign::center, VAlign::top, kInk, 1, -1, kPanelRight - kPanelLeft - 2 * kPadding};
+  if (!d->title.empty()) {
+    r.text(width / 2.0, y, d->title, title);
+    y += 48;
+  }
+  TextStyle body = title;
+  body.font = "font_small";
+  r.text(width / 2.0, y, d->text, body);
+  y += 160;
+  if (d->kind == DialogKind::input) {
+    r.round_rect(kPanelLeft + kPadding, y, kPanelRight - kPadding, y + 72, 12, kField);
+    TextStyle field{"font_ui", HAlign::left, VAlign::middle, kInk, 1, -1, -1};
+    r.text(kPanelLeft + kPadding + 16, y + 36, d->value, field);
+  }
+  auto boxes = layout(width, height);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const auto& b = boxes[i];
+    r.round_rect(b.x1, b.y1, b.x2, b.y2, 16, i == 0 ? kPrimary : kSecondary);
+    TextStyle label{"font_ui", HAlign::center, VAlign::middle, kWhite, 1, -1, -1};
+    r.text((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, d->buttons[i], label);
+  }
+}
+
+}  // namespace q

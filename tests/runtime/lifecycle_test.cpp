@@ -1,0 +1,220 @@
+// Holds the runtime to the lifecycle contract written at the top of runtime/game.h.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../harness.h"
+
+namespace q {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// An object that writes every handler it receives into a shared log, and runs a hook.
+class Probe : public Object {
+ public:
+  Probe(Log& log, std::string tag) : log_(log), tag_(std::move(tag)) { sprite = "spr_probe"; }
+  std::function<void(Game&, Probe&, const std::string&)> hook;
+
+  void on_create(Game& g) override { note(g, "create"); }
+  void on_step(Game& g) override { note(g, "step"); }
+  void on_timer(Game& g, int t) override { note(g, "timer" + std::to_string(t)); }
+  void on_press(Game& g) override { note(g, "press"); }
+  void on_release(Game& g) override { note(g, "release"); }
+  void on_global_release(Game& g) override { note(g, "global_release"); }
+  void on_hold(Game& g) override { note(g, "hold"); }
+  void on_draw(Game& g) override { note(g, "draw"); }
+  void on_draw_end(Game& g) override { note(g, "draw_end"); }
+  void on_http(Game& g, const HttpReply& r) override { note(g, "http" + std::to_string(r.id)); }
+  void on_dialog(Game& g, const DialogReply& r) override { note(g, "dialog" + std::to_string(r.result)); }
+  void on_outside(Game& g) override { note(g, "outside"); }
+  void on_leave(Game& g) override { note(g, "leave"); }
+  void on_destroy(Game& g) override { note(g, "destroy"); }
+
+ private:
+  void note(Game& g, const std::string& what) {
+    log_.push_back(tag_ + ":" + what);
+    if (hook) hook(g, *this, what);
+  }
+  Log& log_;
+  std::string tag_;
+};
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  Lifecycle() {
+    for (const char* tag : {"a", "b", "c"})
+      catalog.add_factory(tag, [this, tag] { return std::make_unique<Probe>(log, tag); });
+    catalog.add_room({"one", {{"a", 100, 100}, {"b", 300, 100}}, nullptr});
+    catalog.add_room({"two", {{"c", 100, 100}}, [this](Game&) { log.push_back("two:entry"); }});
+  }
+  void start() {
+    h = std::make_unique<test::Harness>(catalog);
+    h->start();
+    log.clear();
+  }
+  Probe& obj(const std::string& name) {
+    for (Object* o : h->game().objects())
+      if (o->name() == name) return static_cast<Probe&>(*o);
+    throw std::runtime_error("no " + name);
+  }
+  Log only(const std::string& tag) const {
+    Log out;
+    for (const auto& e : log)
+      if (e.rfind(tag + ":", 0) == 0) out.push_back(e);
+    return out;
+  }
+  Log log;
+  Catalog catalog;
+  std::unique_ptr<test::Harness> h;
+};
+
+TEST_F(Lifecycle, AFrameRunsTimersTouchesStepThenDrawingInThatOrder) {
+  start();
+  obj("a").timer[2] = 1;
+  h->press(100, 100);
+  EXPECT_EQ(only("a"), (Log{"a:timer2", "a:press", "a:hold", "a:step", "a:draw", "a:draw_end"}));
+  log.clear();
+  h->release(100, 100);
+  EXPECT_EQ(only("a"), (Log{"a:release", "a:global_release", "a:step", "a:draw", "a:draw_end"}));
+  // b is elsewhere: it hears only the release anywhere.
+  EXPECT_EQ(only("b")[0], "b:global_release");
+}
+
+TEST_F(Lifecycle, AMoveWaitsForTheHandlerThenSkipsTheRestOfTheFrame) {
+  start();
+  bool rest_of_handler_ran = false;
+  obj("a").hook = [&](Game& g, Probe&, const std::string& what) {
+    if (what != "step") return;
+    g.goto_room("two");
+    rest_of_handler_ran = g.room() == "one";  // still on the old screen inside the handler
+  };
+  h->run_frames(1);
+  EXPECT_TRUE(rest_of_handler_ran);
+  EXPECT_EQ(h->game().room(), "two");
+  // b never got its step: the move came first. Both heard they were leaving; c was created,
+  // the entry code ran after it, and the new screen was drawn in the same frame.
+  EXPECT_EQ(log, (Log{"a:step", "a:leave", "b:leave", "c:create", "two:entry", "c:draw", "c:draw_end"}));
+}
+
+TEST_F(Lifecycle, AMoveAskedInACreationHandlerStopsTheScreenBeingBuilt) {
+  catalog.add_factory("mover", [this] {
+    auto p = std::make_unique<Probe>(log, "mover");
+    p->hook = [](Game& g, Probe&, const std::string& what) {
+      if (what == "create") g.goto_room("two");
+    };
+    return p;
+  });
+  catalog.add_room({"three", {{"mover", 0, 0}, {"a", 0, 0}}, [this](Game&) { log.push_back("three:entry"); }});
+  start();
+  h->game().script([&] { h->game().goto_room("three"); });
+  EXPECT_EQ(h->game().room(), "two");
+  EXPECT_EQ(only("a"), (Log{"a:leave"}));  // the "a" of room three was never made
+  EXPECT_TRUE(std::find(log.begin(), log.end(), "three:entry") == log.end());
+  EXPECT_EQ(log.back(), "two:entry");
+}
+
+TEST_F(Lifecycle, ANewObjectJoinsThePhasesAfterTheOneThatCreatedIt) {
+  start();
+  obj("a").hook = [&](Game& g, Probe&, const std::string& what) {
+    if (what == "step" && g.frame_count() == 0) g.create("c", 500, 500);
+  };
+  h->run_frames(1);
+  EXPECT_EQ(only("c"), (Log{"c:create", "c:draw", "c:draw_end"}));
+}
+
+TEST_F(Lifecycle, ADestroyedObjectHearsNothingMoreAndIsNotFound) {
+  start();
+  obj("a").hook = [&](Game& g, Probe&, const std::string& what) {
+    if (what == "step" && g.frame_count() == 0) g.destroy(obj("b"));
+  };
+  h->run_frames(2);
+  EXPECT_EQ(only("b"), (Log{"b:destroy"}));
+  for (Object* o : h->game().objects()) EXPECT_NE(o->name(), "b");
+}
+
+TEST_F(Lifecycle, DeactivationFreezesTimersUntilActivation) {
+  start();
+  Probe& a = obj("a");
+  a.timer[0] = 3;
+  h->run_frames(1);  // 2 frames left
+  h->game().deactivate(a);
+  log.clear();
+  h->run_frames(10);
+  EXPECT_TRUE(only("a").empty());
+  EXPECT_EQ(a.timer[0], 2);
+  h->game().activate(a);
+  h->run_frames(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:timer0"), 0);
+  h->run_frames(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:timer0"), 1);
+}
+
+TEST_F(Lifecycle, ADeactivatedObjectGetsNoTouchesOrRepliesAndIsNotDrawn) {
+  start();
+  h->game().deactivate(obj("a"));
+  h->platform().http.get("http://x.example/");
+  h->tap(100, 100);
+  h->run_frames(1);
+  EXPECT_TRUE(only("a").empty());
+  EXPECT_FALSE(only("b").empty());
+  EXPECT_FALSE(obj("a").active());
+}
+
+TEST_F(Lifecycle, RepliesAreOfferedToEveryListenerInCreationOrder) {
+  start();
+  int id = h->platform().http.get("http://x.example/");
+  h->game().dialogs().open({DialogKind::native, "t", "m", {"A", "B"}});
+  h->game().dialogs().answer_native(0);
+  h->run_frames(1);
+  std::string http = "http" + std::to_string(id);
+  EXPECT_EQ((Log{log[0], log[1], log[2], log[3]}), (Log{"a:" + http, "b:" + http, "a:dialog0", "b:dialog0"}));
+}
+
+TEST_F(Lifecycle, AModalDialogHoldsTheScreenStillUntilAnswered) {
+  start();
+  obj("a").timer[0] = 2;
+  bool closed = false;
+  Dialog d{DialogKind::message, "", "hello", {}};
+  d.on_close = [&](Game&) { closed = true; };
+  h->game().dialogs().open(d);
+  h->run_frames(5);
+  EXPECT_EQ(only("a"), (Log{"a:draw", "a:draw_end", "a:draw", "a:draw_end", "a:draw", "a:draw_end", "a:draw",
+                            "a:draw_end", "a:draw", "a:draw_end"}));
+  EXPECT_TRUE(h->game().dialogs().ok(h->game()));
+  EXPECT_TRUE(closed);
+  h->run_frames(2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:timer0"), 1);
+}
+
+TEST_F(Lifecycle, AnObjectMovingOffTheScreenHearsItOnce) {
+  start();
+  Probe& a = obj("a");
+  a.vspeed = -60;  // 100 px tall with its origin in the middle: gone after three frames
+  h->run_frames(10);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:outside"), 1);
+  EXPECT_LT(a.y, -50);
+}
+
+TEST_F(Lifecycle, RestartingAScreenBuildsItAnew) {
+  start();
+  Probe* before = &obj("a");
+  h->game().script([&] { h->game().restart_room(); });
+  EXPECT_EQ(h->game().room(), "one");
+  EXPECT_NE(&obj("a"), before);
+  EXPECT_EQ(log, (Log{"a:leave", "b:leave", "a:create", "b:create"}));
+}
+
+TEST_F(Lifecycle, TheNextScreenFollowsTheOrderAndEndingStopsTheGame) {
+  start();
+  h->game().script([&] { h->game().goto_next_room(); });
+  EXPECT_EQ(h->game().room(), "two");
+  h->game().script([&] { h->game().end_game(); });
+  EXPECT_TRUE(h->game().ended());
+  EXPECT_TRUE(h->log().contains("end", true));
+}
+
+}  // namespace
+}  // namespace q

@@ -1,0 +1,159 @@
+// The headless driver's commands and its JSON, in process and through a real pipe.
+#include "app/driver.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace q {
+namespace {
+using Json = nlohmann::json;
+
+std::string fresh_save_dir(const std::string& tag) {
+  auto p = std::filesystem::temp_directory_path() / ("quillaro-driver-" + tag + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(p);
+  return p.string();
+}
+
+struct DriverRun {
+  int code;
+  std::vector<Json> states;
+  std::string err;
+};
+
+DriverRun drive(const std::string& script, Options o = {}) {
+  if (!o.save_dir) o.save_dir = fresh_save_dir("run");
+  Driver d(o);
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  DriverRun r{d.run(in, out, err), {}, err.str()};
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) r.states.push_back(Json::parse(line));
+  std::filesystem::remove_all(*o.save_dir);
+  return r;
+}
+
+TEST(Driver, WalksFromLaunchToTheStartButtonAndWritesTheFirstRunValues) {
+  DriverRun r = drive("frames 219\nstate\nframes 1\nstate\ntapobj object9\nstate\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.states.size(), 3u);
+  EXPECT_EQ(r.states[0]["screen"], "room_start");
+  EXPECT_EQ(r.states[1]["screen"], "room1");
+  const Json& launch = r.states[0];
+  EXPECT_EQ(launch["globals"]["land"], "en");
+  EXPECT_EQ(launch["globals"]["adspop"], 1);
+  EXPECT_EQ(launch["globals"]["page"], 0);
+  EXPECT_EQ(launch["save"], Json::object());
+  EXPECT_EQ(launch["events"][0]["ad_start"], Settings().get("ad_app_key"));
+  const Json& after = r.states[2];
+  EXPECT_EQ(after["save"], (Json{{"lv", 0}, {"gold", 500}, {"sound", 1}, {"lv_en", 0}}));
+  EXPECT_EQ(after["events"][0], (Json{{"sound", "sound0"}}));
+  EXPECT_EQ(after["frame"], 222);
+}
+
+TEST(Driver, StateHasEveryPartOfTheContract) {
+  DriverRun r = drive("state\n");
+  ASSERT_EQ(r.states.size(), 1u);
+  const Json& s = r.states[0];
+  for (const char* key : {"frame", "screen", "ended", "globals", "save", "view", "objects", "dialog", "events"})
+    EXPECT_TRUE(s.contains(key)) << key;
+  for (const char* key : {"land", "adspop", "fac_id", "name", "Auth", "page", "ef"})
+    EXPECT_TRUE(s["globals"].contains(key)) << key;
+  const Json& o = s["objects"][0];
+  EXPECT_EQ(o["object"], "ads_con");
+  for (const char* key : {"x", "y", "alpha", "scale", "frame", "visible", "active"}) EXPECT_TRUE(o.contains(key)) << key;
+  EXPECT_TRUE(s["dialog"].is_null());
+  EXPECT_EQ(s["view"], (Json{{"left", 0}, {"top", 0}}));
+}
+
+TEST(Driver, PressAndReleaseAreSeparateFramesAndGotoMovesAtOnce) {
+  DriverRun r = drive("goto room1\nstate\npress 320 760\nstate\nrelease 0 0\nstate\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.states[0]["screen"], "room1");
+  EXPECT_EQ(r.states[0]["frame"], 0);
+  EXPECT_EQ(r.states[1]["objects"][0]["alpha"], 0.8);  // the start button shows the press
+  EXPECT_EQ(r.states[2]["objects"][0]["alpha"], 1);    // a release elsewhere restores it...
+  EXPECT_EQ(r.states[2]["screen"], "room1");           // ...and moves nothing
+  EXPECT_EQ(r.states[2]["frame"], 2);
+}
+
+TEST(Driver, BadCommandsStopWithTheLineNumberAndExitCode2) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"frames 1\nfly 3\n", "error: line 2: unknown command fly"},
+      {"frames x\n", "error: line 1: bad frame count: x"},
+      {"tapobj nothing_here\n", "error: line 1: tapobj: no object nothing_here #0 on room_start"},
+      {"answer 1\n", "error: line 1: answer: no native question is open"},
+      {"confirm yes\n", "error: line 1: confirm: no yes/no question is open"},
+      {"ok\n", "error: line 1: ok: no message box is open"},
+      {"type hello\n", "error: line 1: type: no text input is open"},
+      {"goto nowhere\n", "error: line 1: goto: no screen nowhere"},
+      {"answer 3\n", "error: line 1: answer: reply must be 0, 1 or 2"},
+      {"tap 1\n", "error: line 1: tap: wrong number of arguments"},
+  };
+  for (auto [script, message] : cases) {
+    DriverRun r = drive(script);
+    EXPECT_EQ(r.code, 2) << script;
+    EXPECT_EQ(r.err, std::string(message) + "\n") << script;
+  }
+}
+
+TEST(Driver, OptionsAreCheckedBeforeTheGameStarts) {
+  auto parse = [](std::vector<const char*> args) {
+    args.insert(args.begin(), "quillaro");
+    return parse_options(int(args.size()), const_cast<char**>(args.data()));
+  };
+  Options o = parse({"--headless", "--platform", "ios", "--seed", "7", "--set", "score_code=abcdefg"});
+  EXPECT_EQ(o.platform, PlatformType::ios);
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(settings_from(o).get("score_code"), "abcdefg");
+  EXPECT_THROW(parse({"--platform", "windows"}), UsageError);
+  EXPECT_THROW(parse({"--seed", "-1"}), UsageError);
+  EXPECT_THROW(parse({"--set", "nokey"}), UsageError);
+  EXPECT_THROW(settings_from(parse({"--set", "not_a_setting=1"})), UsageError);
+  EXPECT_THROW(parse({"--script"}), UsageError);
+}
+
+// The real binary answers each command as its line arrives, so a program can converse with it.
+TEST(Driver, ConversesThroughAPipeOneLineAtATime) {
+  int to_game[2], from_game[2];
+  ASSERT_EQ(pipe(to_game), 0);
+  ASSERT_EQ(pipe(from_game), 0);
+  std::string dir = fresh_save_dir("pipe");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(to_game[0], 0);
+    dup2(from_game[1], 1);
+    close(to_game[1]);
+    close(from_game[0]);
+    execl(QUILLARO_BINARY, QUILLARO_BINARY, "--headless", "--save-dir", dir.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(to_game[0]);
+  close(from_game[1]);
+  FILE* out = fdopen(to_game[1], "w");
+  FILE* in = fdopen(from_game[0], "r");
+  auto ask = [&](const char* cmd) {
+    std::fputs(cmd, out);
+    std::fflush(out);
+    char buf[65536];
+    return std::fgets(buf, sizeof buf, in) ? Json::parse(buf) : Json();
+  };
+  EXPECT_EQ(ask("state\n")["frame"], 0);  // answered while the pipe is still open
+  EXPECT_EQ(ask("frames 220\nstate\n")["screen"], "room1");
+  std::fputs("quit\n", out);
+  std::fclose(out);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::fclose(in);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace q

@@ -1,0 +1,81 @@
+#include "platform/disk_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/ini_store.h"
+
+namespace q {
+namespace {
+
+std::string temp_folder(const char* tag) {
+  auto p = std::filesystem::temp_directory_path() / (std::string("quillaro-") + tag + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(p);
+  return p.string();
+}
+
+TEST(DiskFiles, ReadsBackWhatItWroteAndReplacesItWhole) {
+  std::string dir = temp_folder("rw");
+  DiskFiles f(dir);
+  EXPECT_FALSE(f.read("save.ini"));
+  EXPECT_TRUE(f.write("save.ini", "[save]\nlv=1\n"));
+  EXPECT_TRUE(f.write("save.ini", "[save]\nlv=2\n"));
+  EXPECT_EQ(f.read("save.ini"), "[save]\nlv=2\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/save.ini.tmp"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DiskFiles, RefusesNamesThatCouldLeaveItsFolder) {
+  std::string dir = temp_folder("names");
+  DiskFiles f(dir);
+  for (const char* bad : {"../save.ini", "a/b", "/etc/passwd", "..", ".", "", "sa ve.ini"}) {
+    EXPECT_FALSE(f.write(bad, "x")) << bad;
+    EXPECT_FALSE(f.read(bad)) << bad;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A child process rewrites save.ini as fast as it can and is killed at a random moment; the
+// file must always be one whole version, never torn, never empty.
+TEST(DiskFiles, AWriterKilledAtAnyMomentLeavesAWholeFile) {
+  std::string dir = temp_folder("crash");
+  std::mt19937 rng(12345);
+  auto version = [](int n) {
+    IniStore::Contents c{{"save", {{"lv", double(n)}, {"gold", double(n * 10)}}}};
+    for (int k = 0; k < 2000; ++k) c[0].values.emplace_back("pad" + std::to_string(k), n);  // ~30 KB
+    return IniStore::format(c);
+  };
+  {
+    DiskFiles f(dir);
+    ASSERT_TRUE(f.write("save.ini", version(0)));
+  }
+  for (int round = 0; round < 40; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      DiskFiles f(dir);
+      for (int n = 1;; ++n) f.write("save.ini", version(n));
+    }
+    usleep(std::uniform_int_distribution<int>(200, 20000)(rng));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    DiskFiles f(dir);
+    auto text = f.read("save.ini");
+    ASSERT_TRUE(text);
+    auto parsed = IniStore::parse(*text);
+    ASSERT_EQ(parsed.size(), 1u) << "round " << round;
+    ASSERT_EQ(parsed[0].values.size(), 2002u) << "round " << round;
+    int n = int(parsed[0].values[0].second);
+    EXPECT_EQ(*text, version(n)) << "round " << round;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace q

@@ -32,8 +32,12 @@ TEST_F(Map, PageButtonsStandOnlyWhereThereIsAPageToTurnTo) {
     auto prev = h.game().all<btn_map_prevoid>();
     ASSERT_EQ(next.size(), page < 9 ? 1u : 0u);
     ASSERT_EQ(prev.size(), page > 0 ? 1u : 0u);
-    if (!next.empty()) EXPECT_EQ(std::pair(next[0]->x, next[0]->y), std::pair(490.0, 32.0));
-    if (!prev.empty()) EXPECT_EQ(std::pair(prev[0]->x, prev[0]->y), std::pair(20.0, 32.0));
+    if (!next.empty()) {
+      EXPECT_EQ(std::pair(next[0]->x, next[0]->y), std::pair(490.0, 32.0));
+    }
+    if (!prev.empty()) {
+      EXPECT_EQ(std::pair(prev[0]->x, prev[0]->y), std::pair(20.0, 32.0));
+    }
     EXPECT_NE(test::text_drawn(h, "หน้า " + std::to_string(page + 1) + " / 10", kWhite), nullptr);
   }
 }

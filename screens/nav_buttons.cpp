@@ -65,7 +65,7 @@ void obj_main::act(Game& g) { g.goto_room("room1"); }
 object16::object16() : NavButton({kHome, 0, false, "หน้าแรก", true}) {}
 void object16::act(Game& g) { g.goto_room("room1"); }
 
-object40::object40() : NavButton({kHome, 0.8, true, "", false}) {}
+object40::object40() : NavButton({"spr_object40", 0.8, true, "", false}) {}
 void object40::on_press(Game& g) {
   NavButton::on_press(g);
   g.play_sound("sound0");
@@ -90,9 +90,9 @@ void btn_lang::on_draw(Game& g) {
   // The half under the cream knob carries the language in force, in navy.
   const bool thai = frame() == 1;
   const Bounds b = bounds();
-  const double quarter = (b.right - b.left) / 4;
-  look::centred(g, x - quarter, y, "ไทย", "font_ui", thai ? look::kNavy : look::kCream, alpha);
-  look::centred(g, x + quarter, y, "EN", "font_ui", thai ? look::kCream : look::kNavy, alpha);
+  const double quarter = (b.right - b.left) / 4, mid_y = (b.top + b.bottom) / 2;
+  look::centred(g, b.left + quarter, mid_y, "ไทย", "font_small", thai ? look::kNavy : look::kCream, alpha);
+  look::centred(g, b.right - quarter, mid_y, "EN", "font_small", thai ? look::kCream : look::kNavy, alpha);
 }
 
 void btn_lang::act(Game& g) {

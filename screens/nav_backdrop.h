@@ -5,11 +5,11 @@
 
 namespace q {
 
-class obj_backdrop : public Object {
+class obj_nav_backdrop : public Object {
  public:
-  static constexpr const char* kName = "obj_backdrop";
+  static constexpr const char* kName = "obj_nav_backdrop";
   static constexpr int kBehindEverything = 100;
-  obj_backdrop() { depth = kBehindEverything; }
+  obj_nav_backdrop() { depth = kBehindEverything; }
   void on_draw(Game& g) override;
 };
 

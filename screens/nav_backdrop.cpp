@@ -1,4 +1,4 @@
-#include "screens/backdrop.h"
+#include "screens/nav_backdrop.h"
 
 #include <string_view>
 
@@ -48,7 +48,7 @@ void sprite_at(Game& g, const char* name, double x, double y) {
 
 }  // namespace
 
-void obj_backdrop::on_draw(Game& g) {
+void obj_nav_backdrop::on_draw(Game& g) {
   sprite_at(g, "spr_nav_backdrop", 0, 0);
   const ScreenLook* l = look_of(g.room());
   if (!l) return;

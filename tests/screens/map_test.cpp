@@ -169,11 +169,13 @@ TEST_F(Map, AnOpenTileEntersTheGameWithTheLevelInPlayNotItsNumber) {
     const char* land;
     const char* save;
     int tile;
+    const char* label;  // the level label of the board entered
   };
   const Tap taps[] = {
-      {"en", "[save]\nlv=0\nlv_en=50\ngold=500\n", 0},
-      {"th", "[save]\nlv=10\nlv_en=2\ngold=500\n", 3},
+      {"en", "[save]\nlv=0\nlv_en=7\ngold=500\n", 0, "lv 7"},
+      {"th", "[save]\nlv=10\nlv_en=2\ngold=500\n", 3, "lv 10"},
   };
+  const bool board_built = game_catalog().knows("obj_control");
   for (const Tap& t : taps) {
     SCOPED_TRACE(t.save);
     h.game().globals().land = t.land;
@@ -187,6 +189,10 @@ TEST_F(Map, AnOpenTileEntersTheGameWithTheLevelInPlayNotItsNumber) {
     EXPECT_EQ(getlv(h.ini()), lv);
     EXPECT_EQ(getlv_en(h.ini()), lv_en);
     EXPECT_EQ(h.game().globals().land, t.land);
+    if (board_built) {
+      h.run_frames(1);
+      EXPECT_NE(test::text_drawn(h, t.label, kWhite), nullptr);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The start-up object: gives the globals of the run their launch values, starts the advert
-// network and, 220 frames later, moves to room1.
+// network and, 220 frames later, moves to room1. Meanwhile it is the start-up screen's look:
+// the logo, the name and a bar that fills over the wait.
 #pragma once
 #include "runtime/object.h"
 
@@ -12,6 +13,7 @@ class ads_con : public Object {
   ads_con() { sprite = "spr_logo"; image_speed = 0; }
   void on_create(Game& g) override;
   void on_timer(Game& g, int timer) override;
+  void on_draw(Game& g) override;
 };
 
 }  // namespace q

@@ -22,3 +22,7 @@ foreach(level ${QUILLARO_ODD_UNIT_LEVELS})
 endforeach()
 enable_testing()
 add_test(NAME content_check COMMAND quillaro_levelgen check ${QUILLARO_LEVELS_TSV} ${odd_args})
+# The checker must refuse a broken file too, or the test above proves nothing.
+add_test(NAME content_check_refuses_a_broken_file
+         COMMAND quillaro_levelgen check ${CMAKE_SOURCE_DIR}/tests/content/bad_levels.tsv)
+set_tests_properties(content_check_refuses_a_broken_file PROPERTIES WILL_FAIL TRUE)

@@ -19,9 +19,10 @@ class Completion : public Puzzle {
  protected:
   int videos() const { return count_event("ad", "VIDEO"); }
   std::string label() {
-    for (auto it = h().platform().renderer.texts().rbegin(); it != h().platform().renderer.texts().rend(); ++it)
-      if ((*it)->style.font == "font3") return (*it)->text;
-    return "";
+    std::string last;
+    for (const DrawCall* t : h().platform().renderer.texts())
+      if (t->style.font == "font3") last = t->text;
+    return last;
   }
 };
 

@@ -1,6 +1,6 @@
 // Where the game's type comes from: Noto Sans Thai paired with Noto Sans for Latin letters and
-// digits, or one TLWG family that has both. Found through fontconfig at run time; a folder
-// named by $QUILLARO_FONTS is searched first.
+// digits, or one TLWG family that has both. Found at run time by their file names in the
+// font folders ($QUILLARO_FONTS first, then the XDG data folders), else through fontconfig.
 #pragma once
 #include <string>
 

@@ -18,7 +18,7 @@ endforeach()
 add_custom_target(quillaro_art ALL DEPENDS ${ART_COPIES})
 add_dependencies(quillaro_sdl quillaro_art)
 
-# Tests of the front end, on the offscreen video driver and the dummy sound driver.
+# Tests of the front end; they choose the offscreen video and dummy sound drivers themselves.
 # This file is read before the game's own tests are set up, so it finds GoogleTest itself.
 file(GLOB_RECURSE SDL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sdl/*.cpp)
 if(SDL_TEST_SOURCES)
@@ -30,6 +30,5 @@ if(SDL_TEST_SOURCES)
   target_compile_definitions(quillaro_sdl_tests PRIVATE QUILLARO_BINARY="$<TARGET_FILE:quillaro>")
   add_dependencies(quillaro_sdl_tests quillaro)
   gtest_discover_tests(quillaro_sdl_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/platform/sdl/lsan.supp:print_suppressions=0")
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/platform/sdl/lsan.supp:print_suppressions=0")
 endif()

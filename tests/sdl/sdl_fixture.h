@@ -15,6 +15,14 @@
 
 namespace q::test {
 
+// No display and no sound card, as on CI; SDL's own renderer, so pixels are the same everywhere.
+inline const bool kHeadlessSdl = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_RENDER_DRIVER", "software", 0);
+  return true;
+}();
+
 struct Pixel {
   Uint8 r = 0, g = 0, b = 0, a = 0;
 };

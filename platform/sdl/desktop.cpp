@@ -25,6 +25,20 @@ SdlVideo::~SdlVideo() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // the last user tidies SDL's own state
 }
 
+SDL_Renderer* create_renderer(SDL_Window* window) {
+  SDL_Renderer* r = nullptr;
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!asked || SDL_strcasecmp(asked, "software") != 0)
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) {
+    // Straight into the window's own framebuffer: SDL would otherwise put an OpenGL texture
+    // between the two whenever it finds a GL driver, even a software one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  return r;
+}
+
 // [SECTION] the desktop game
 
 Desktop::Desktop(const Options& options, WindowSize size) {
@@ -41,15 +55,7 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   window_ = SDL_CreateWindow("Quillaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, kScreenW / 4, kScreenH / 4);
-  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (!asked || SDL_strcasecmp(asked, "software") != 0)
-    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
-  if (!sdl_renderer_) {
-    // Straight into the window's own framebuffer: SDL would otherwise put an OpenGL texture
-    // between the two whenever it finds a GL driver, even a software one.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  }
+  sdl_renderer_ = create_renderer(window_);
   if (!sdl_renderer_) {
     SDL_DestroyWindow(window_);
     throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());

@@ -29,6 +29,9 @@ class SdlVideo {
   bool ok_ = false;
 };
 
+// An accelerated renderer for the window where there is one, else SDL's software renderer.
+SDL_Renderer* create_renderer(SDL_Window* window);
+
 struct WindowSize {
   int w = 0, h = 0;  // 0: the largest that fits the display comfortably
   bool hidden = false;

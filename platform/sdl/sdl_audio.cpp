@@ -137,14 +137,24 @@ SdlAudio::SdlAudio() {
   if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) return;
   open_ = true;
   Mix_AllocateChannels(kChannels);
-  for (const auto& r : kRecipes) {
-    auto& bytes = wavs_[r.name] = wav_file(synthesise_sound(r.name, kRate), kRate);
+  synthesised_ = std::async(std::launch::async, [] {
+    std::map<std::string, std::vector<std::uint8_t>> wavs;
+    for (const auto& r : kRecipes) wavs[r.name] = wav_file(synthesise_sound(r.name, kRate), kRate);
+    return wavs;
+  });
+}
+
+void SdlAudio::load_chunks() {
+  if (!synthesised_.valid()) return;
+  wavs_ = synthesised_.get();
+  for (auto& [name, bytes] : wavs_) {
     SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (Mix_Chunk* c = in ? Mix_LoadWAV_RW(in, 1) : nullptr) chunks_[r.name] = c;
+    if (Mix_Chunk* c = in ? Mix_LoadWAV_RW(in, 1) : nullptr) chunks_[name] = c;
   }
 }
 
 SdlAudio::~SdlAudio() {
+  if (synthesised_.valid()) synthesised_.wait();
   if (open_) {
     Mix_HaltChannel(-1);
     for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
@@ -155,6 +165,7 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::play(const std::string& sound, int priority, bool loop) {
   if (!open_) return;
+  load_chunks();
   auto it = chunks_.find(sound);
   if (it == chunks_.end()) return;
   int loops = loop ? -1 : 0;

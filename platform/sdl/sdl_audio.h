@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,8 +33,13 @@ class SdlAudio : public Audio {
   int started() const { return started_; }  // sounds actually started, for tests
 
  private:
+  void load_chunks();
+
   bool open_ = false;
   bool subsystem_ = false;
+  // The sounds are synthesised on another thread while the game starts; the first play
+  // waits for them.
+  std::future<std::map<std::string, std::vector<std::uint8_t>>> synthesised_;
   std::map<std::string, Mix_Chunk*> chunks_;
   std::map<std::string, std::vector<std::uint8_t>> wavs_;  // the chunks' bytes live here
   int priority_[kChannels] = {};

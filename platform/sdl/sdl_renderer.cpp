@@ -5,9 +5,11 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "runtime/sprite.h"
 
@@ -20,6 +22,21 @@ constexpr SDL_Color kBars{0x0F, 0x18, 0x30, 255};  // around the screen when the
 
 Uint8 alpha_byte(double alpha, Uint8 a) {
   return Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * a));
+}
+
+// The smallest rectangle holding every pixel with any cover (ARGB8888); empty when none.
+SDL_Rect ink_box(SDL_Surface* s) {
+  int left = s->w, right = -1, top = s->h, bottom = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] >> 24) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  }
+  if (right < 0) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 bool file_exists(const std::string& path) {
@@ -59,14 +76,15 @@ SDL_FPoint Letterbox::to_screen(double wx, double wy) const {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, int height,
                          const std::string& art_folder)
-    : r_(renderer), window_(window), width_(width), height_(height) {
+    : r_(renderer), window_(window), width_(width), height_(height),
+      art_(std::async(std::launch::async, rasterise_art, art_folder)) {
   screen_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
   if (screen_) {
     SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(screen_, SDL_ScaleModeLinear);
     SDL_SetRenderTarget(r_, screen_);
   }
-  load_art(art_folder);
+  take_art(art_.get(), art_folder);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -83,18 +101,37 @@ SdlRenderer::~SdlRenderer() {
   }
 }
 
-void SdlRenderer::load_art(const std::string& folder) {
+std::vector<SdlRenderer::ArtImage> SdlRenderer::rasterise_art(std::string folder) {
+  std::vector<ArtImage> images;
   for (const Sprite& s : sprite_table()) {
     std::string name(s.name);
     for (int f = 0; f < s.frames; ++f) {
       std::string path = folder + "/" + name + "@" + std::to_string(f) + ".svg";
       if (f == 0 && !file_exists(path)) path = folder + "/" + name + ".svg";
-      SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
-      SDL_Surface* surface = in ? IMG_LoadSVG_RW(in) : nullptr;
-      if (in) SDL_RWclose(in);
-      if (!set_image(name, f, surface, s.origin_x, s.origin_y)) missing_art_.push_back(path);
+      images.push_back({name, path, f, double(s.origin_x), double(s.origin_y)});
     }
   }
+  // Each image is independent; surfaces only here, since the SDL renderer is not for threads.
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < images.size();) {
+      SDL_RWops* in = SDL_RWFromFile(images[i].path.c_str(), "rb");
+      images[i].surface = in ? IMG_LoadSVG_RW(in) : nullptr;
+      if (in) SDL_RWclose(in);
+    }
+  };
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::size_t helpers = std::min<std::size_t>(cores - 1, images.size() / 4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+  return images;
+}
+
+void SdlRenderer::take_art(std::vector<ArtImage> images, const std::string& folder) {
+  for (ArtImage& im : images)
+    if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y)) missing_art_.push_back(im.path);
   if (!missing_art_.empty())
     std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", missing_art_.size(), folder.c_str(),
                  missing_art_.front().c_str());
@@ -228,11 +265,22 @@ SdlRenderer::TextBlock SdlRenderer::make_text(const std::string& font, std::stri
   SDL_Surface* surface = text_.rasterise(layout, style.halign);
   if (!surface) return block;
   ++texts_rasterised_;
-  block.texture = SDL_CreateTextureFromSurface(r_, surface);
+  // Most of a line box is empty above and below the letters; blending it nine times for
+  // every outlined text is most of a frame's cost, so only the inked part is kept.
+  block.ink = ink_box(surface);
+  if (block.ink.w > 0) {
+    SDL_Surface* inked = SDL_CreateRGBSurfaceWithFormat(0, block.ink.w, block.ink.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (inked) {
+      SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(surface, &block.ink, inked, nullptr);
+      block.texture = SDL_CreateTextureFromSurface(r_, inked);
+      SDL_FreeSurface(inked);
+    }
+  }
   SDL_FreeSurface(surface);
   if (block.texture) {
     SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
-    block.bytes = std::size_t(block.w) * std::size_t(block.h) * 4;
+    block.bytes = std::size_t(block.ink.w) * std::size_t(block.ink.h) * 4;
   }
   return block;
 }
@@ -271,7 +319,8 @@ void SdlRenderer::text(double x, double y, std::string_view text, const TextStyl
     SDL_SetTextureColorMod(drawn->texture, style.color.r, style.color.g, style.color.b);
     SDL_SetTextureAlphaMod(drawn->texture, a);
     double top = style.valign == VAlign::top ? 0 : style.valign == VAlign::middle ? drawn->h / 2.0 : drawn->h;
-    SDL_Rect dst{int(std::lround(x)) - drawn->anchor_x, int(std::lround(y - top)), drawn->w, drawn->h};
+    SDL_Rect dst{int(std::lround(x)) - drawn->anchor_x + drawn->ink.x, int(std::lround(y - top)) + drawn->ink.y,
+                 drawn->ink.w, drawn->ink.h};
     SDL_RenderCopy(r_, drawn->texture, nullptr, &dst);
   }
   if (text_limit_ == 0) {

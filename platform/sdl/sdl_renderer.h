@@ -10,6 +10,7 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -85,7 +86,8 @@ class SdlRenderer : public Renderer {
   };
   struct TextBlock {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0, anchor_x = 0;
+    int w = 0, h = 0, anchor_x = 0;  // the layout box
+    SDL_Rect ink{0, 0, 0, 0};        // the texture: only the inked part of the box
     std::size_t bytes = 0;
   };
   struct Canvas {
@@ -94,7 +96,15 @@ class SdlRenderer : public Renderer {
   };
   using TextList = std::list<std::pair<std::string, TextBlock>>;
 
-  void load_art(const std::string& folder);
+  struct ArtImage {
+    std::string name, path;
+    int frame = 0;
+    double origin_x = 0, origin_y = 0;
+    SDL_Surface* surface = nullptr;
+  };
+  // Rasterising SVG is most of the start; it runs beside the font loading, on several cores.
+  static std::vector<ArtImage> rasterise_art(std::string folder);
+  void take_art(std::vector<ArtImage> images, const std::string& folder);
   bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy);
   TextBlock make_text(const std::string& font, std::string_view text, const TextStyle& style);
   void trim_text_cache();
@@ -106,6 +116,7 @@ class SdlRenderer : public Renderer {
   SDL_Window* window_;
   int width_, height_;
   SDL_Texture* screen_ = nullptr;
+  std::future<std::vector<ArtImage>> art_;  // before text_: it starts first
   TextEngine text_;
   std::unordered_map<std::string, std::vector<Image>> sprites_;
   std::vector<std::string> missing_art_;

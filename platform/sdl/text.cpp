@@ -95,7 +95,15 @@ TextEngine::TextEngine() {
     faces_[spec.name] = face;
   }
   ok_ = faces_.count("font_ui") > 0;
-  breaker_ = th_brk_new(nullptr);  // nullptr without libthai's dictionary: spaces only
+}
+
+ThBrk* TextEngine::breaker() const {
+  // libthai's dictionary takes a few milliseconds to load: not before the first Thai wrap.
+  if (!breaker_tried_) {
+    breaker_tried_ = true;
+    breaker_ = th_brk_new(nullptr);  // nullptr without the dictionary: spaces only
+  }
+  return breaker_;
 }
 
 TextEngine::~TextEngine() {
@@ -174,7 +182,7 @@ std::vector<std::size_t> TextEngine::break_points(std::string_view p) const {
   offsets.push_back(p.size());
   for (std::size_t k = 0; k + 1 < cps.size(); ++k)
     if (is_space(cps[k]) && !is_space(cps[k + 1])) out.push_back(offsets[k + 1]);
-  if (breaker_) {
+  if (ThBrk* brk = breaker()) {
     // libthai finds the word boundaries inside each stretch of Thai letters.
     for (std::size_t k = 0; k < cps.size();) {
       if (!is_thai(cps[k])) {
@@ -186,7 +194,7 @@ std::vector<std::size_t> TextEngine::break_points(std::string_view p) const {
       std::vector<thwchar_t> seg(cps.begin() + k, cps.begin() + end);
       seg.push_back(0);
       std::vector<int> pos(seg.size());
-      int n = th_brk_wc_find_breaks(breaker_, seg.data(), pos.data(), pos.size());
+      int n = th_brk_wc_find_breaks(brk, seg.data(), pos.data(), pos.size());
       for (int j = 0; j < n; ++j)
         if (pos[j] > 0 && std::size_t(pos[j]) < end - k) out.push_back(offsets[k + pos[j]]);
       k = end;

@@ -82,12 +82,14 @@ class TextEngine {
   std::vector<std::string_view> wrap(const Face& face, std::string_view paragraph, double width) const;
   std::vector<std::size_t> break_points(std::string_view paragraph) const;
   int measure(const Face& face, std::string_view text) const;
+  ThBrk* breaker() const;
 
   bool ok_ = false;
   FontFiles files_;
   std::vector<TTF_Font*> opened_;
   std::map<std::string, Face> faces_;
-  ThBrk* breaker_ = nullptr;
+  mutable ThBrk* breaker_ = nullptr;
+  mutable bool breaker_tried_ = false;
 };
 
 // [UTF-8] Decodes one code point at s[i] and advances i; a malformed byte reads as U+FFFD.

@@ -145,10 +145,13 @@ TEST_F(DesktopGame, TheFramePresentedIsTheGamesScreen) {
   // The start-up screen: navy with the logo in its upper half.
   SurfacePtr screen(desktop->renderer().read_screen());
   ASSERT_TRUE(screen);
-  Pixel corner = pixel_at(screen.get(), 5, 5), logo = pixel_at(screen.get(), 320, 480);
+  Pixel corner = pixel_at(screen.get(), 5, 5);
   EXPECT_EQ(corner.r, 0x1B);
   EXPECT_EQ(corner.b, 0x4A);
-  EXPECT_NE(logo.r, corner.r);
+  int logo = 0;
+  for (int y = 380; y < 580; y += 2)
+    for (int x = 120; x < 520; x += 2) logo += pixel_at(screen.get(), x, y).r != corner.r;
+  EXPECT_GT(logo, 5000);
 }
 
 TEST(Device, OnlyAddressesTheGameUsesAreOpened) {

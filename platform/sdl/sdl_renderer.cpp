@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "runtime/sprite.h"
@@ -39,13 +40,6 @@ SDL_Rect ink_box(SDL_Surface* s) {
   return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-bool file_exists(const std::string& path) {
-  SDL_RWops* f = SDL_RWFromFile(path.c_str(), "rb");
-  if (!f) return false;
-  SDL_RWclose(f);
-  return true;
-}
-
 }  // namespace
 
 std::string find_art_folder() {
@@ -74,17 +68,74 @@ SDL_FPoint Letterbox::to_screen(double wx, double wy) const {
 
 // [SECTION] art and images
 
+// Every image of the table, rasterised on SDL threads (SDL tidies its per-thread state only
+// for its own threads). Surfaces only: the SDL renderer is not for other threads.
+class SdlRenderer::ArtLoader {
+ public:
+  struct Image {
+    std::string name, path;
+    int frame = 0;
+    double origin_x = 0, origin_y = 0;
+    SDL_Surface* surface = nullptr;
+  };
+
+  explicit ArtLoader(std::string folder) : folder(std::move(folder)) {
+    for (const Sprite& s : sprite_table()) {
+      std::string name(s.name);
+      for (int f = 0; f < s.frames; ++f) {
+        std::string path = this->folder + "/" + name + "@" + std::to_string(f) + ".svg";
+        std::error_code ec;
+        if (f == 0 && !std::filesystem::exists(path, ec)) path = this->folder + "/" + name + ".svg";
+        images.push_back({name, path, f, double(s.origin_x), double(s.origin_y)});
+      }
+    }
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t workers = std::clamp<std::size_t>(images.size() / 4, 1, cores);
+    for (std::size_t i = 0; i < workers; ++i)
+      if (SDL_Thread* t = SDL_CreateThread(work, "art", this)) threads_.push_back(t);
+    if (threads_.empty()) work(this);
+  }
+  ~ArtLoader() {
+    wait();
+    for (Image& im : images)
+      if (im.surface) SDL_FreeSurface(im.surface);
+  }
+  void wait() {
+    for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
+    threads_.clear();
+  }
+
+  std::string folder;
+  std::vector<Image> images;
+
+ private:
+  static int work(void* self) {
+    auto* me = static_cast<ArtLoader*>(self);
+    for (std::size_t i; (i = me->next_++) < me->images.size();) {
+      Image& im = me->images[i];
+      SDL_RWops* in = SDL_RWFromFile(im.path.c_str(), "rb");
+      im.surface = in ? IMG_LoadSVG_RW(in) : nullptr;
+      if (in) SDL_RWclose(in);
+    }
+    return 0;
+  }
+  std::atomic<std::size_t> next_{0};
+  std::vector<SDL_Thread*> threads_;
+};
+
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, int height,
                          const std::string& art_folder)
     : r_(renderer), window_(window), width_(width), height_(height),
-      art_(std::async(std::launch::async, rasterise_art, art_folder)) {
+      art_(std::make_unique<ArtLoader>(art_folder)) {
   screen_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
   if (screen_) {
     SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(screen_, SDL_ScaleModeLinear);
     SDL_SetRenderTarget(r_, screen_);
   }
-  take_art(art_.get(), art_folder);
+  take_art(*art_);
+  art_.reset();
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -101,40 +152,15 @@ SdlRenderer::~SdlRenderer() {
   }
 }
 
-std::vector<SdlRenderer::ArtImage> SdlRenderer::rasterise_art(std::string folder) {
-  std::vector<ArtImage> images;
-  for (const Sprite& s : sprite_table()) {
-    std::string name(s.name);
-    for (int f = 0; f < s.frames; ++f) {
-      std::string path = folder + "/" + name + "@" + std::to_string(f) + ".svg";
-      if (f == 0 && !file_exists(path)) path = folder + "/" + name + ".svg";
-      images.push_back({name, path, f, double(s.origin_x), double(s.origin_y)});
-    }
-  }
-  // Each image is independent; surfaces only here, since the SDL renderer is not for threads.
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < images.size();) {
-      SDL_RWops* in = SDL_RWFromFile(images[i].path.c_str(), "rb");
-      images[i].surface = in ? IMG_LoadSVG_RW(in) : nullptr;
-      if (in) SDL_RWclose(in);
-    }
-  };
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::size_t helpers = std::min<std::size_t>(cores - 1, images.size() / 4);
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-  work();
-  for (auto& t : threads) t.join();
-  return images;
-}
-
-void SdlRenderer::take_art(std::vector<ArtImage> images, const std::string& folder) {
-  for (ArtImage& im : images)
+void SdlRenderer::take_art(ArtLoader& loader) {
+  loader.wait();
+  for (auto& im : loader.images) {
     if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y)) missing_art_.push_back(im.path);
+    im.surface = nullptr;  // set_image has freed it
+  }
   if (!missing_art_.empty())
-    std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", missing_art_.size(), folder.c_str(),
-                 missing_art_.front().c_str());
+    std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", missing_art_.size(),
+                 loader.folder.c_str(), missing_art_.front().c_str());
 }
 
 bool SdlRenderer::add_svg_sprite(const std::string& name, int frame, const std::string& svg, double ox, double oy) {

@@ -10,7 +10,6 @@
 #pragma once
 #include <SDL2/SDL.h>
 
-#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -96,15 +95,8 @@ class SdlRenderer : public Renderer {
   };
   using TextList = std::list<std::pair<std::string, TextBlock>>;
 
-  struct ArtImage {
-    std::string name, path;
-    int frame = 0;
-    double origin_x = 0, origin_y = 0;
-    SDL_Surface* surface = nullptr;
-  };
-  // Rasterising SVG is most of the start; it runs beside the font loading, on several cores.
-  static std::vector<ArtImage> rasterise_art(std::string folder);
-  void take_art(std::vector<ArtImage> images, const std::string& folder);
+  class ArtLoader;
+  void take_art(ArtLoader& loader);
   bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy);
   TextBlock make_text(const std::string& font, std::string_view text, const TextStyle& style);
   void trim_text_cache();
@@ -116,7 +108,8 @@ class SdlRenderer : public Renderer {
   SDL_Window* window_;
   int width_, height_;
   SDL_Texture* screen_ = nullptr;
-  std::future<std::vector<ArtImage>> art_;  // before text_: it starts first
+  // Rasterising SVG is most of the start: it runs on SDL threads while the fonts load.
+  std::unique_ptr<ArtLoader> art_;  // before text_, so it starts first
   TextEngine text_;
   std::unordered_map<std::string, std::vector<Image>> sprites_;
   std::vector<std::string> missing_art_;

@@ -123,7 +123,6 @@ class SdlRenderer::ArtLoader {
   std::vector<SDL_Thread*> threads_;
 };
 
-
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, int height,
                          const std::string& art_folder)
     : r_(renderer), window_(window), width_(width), height_(height),

@@ -1,0 +1,262 @@
+// [SECTION] SDL  [SECTION] the desktop game  [SECTION] input  [SECTION] the loop
+// [SECTION] screenshots of recorded frames
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+
+#include "platform/sdl/desktop.h"
+#include "platform/sdl/desktop_app.h"
+#include "screens/catalog.h"
+
+namespace q {
+namespace {
+constexpr int kScreenW = 640, kScreenH = 1136;
+}
+
+// [SECTION] SDL
+
+SdlVideo::SdlVideo() { ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+
+SdlVideo::~SdlVideo() {
+  if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // the last user tidies SDL's own state
+}
+
+SDL_Renderer* create_renderer(SDL_Window* window) {
+  SDL_Renderer* r = nullptr;
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!asked || SDL_strcasecmp(asked, "software") != 0)
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) {
+    // Straight into the window's own framebuffer: SDL would otherwise put an OpenGL texture
+    // between the two whenever it finds a GL driver, even a software one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  return r;
+}
+
+// [SECTION] the desktop game
+
+Desktop::Desktop(const Options& options, WindowSize size) {
+  if (!video_.ok()) throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  int w = size.w, h = size.h;
+  if (w <= 0 || h <= 0) {
+    // Portrait and as tall as a laptop screen allows, with room for the title bar and panels.
+    SDL_Rect usable{0, 0, 0, 0};
+    h = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? std::min(kScreenH, usable.h * 9 / 10) : 960;
+    w = h * kScreenW / kScreenH;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (size.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  window_ = SDL_CreateWindow("Quillaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, kScreenW / 4, kScreenH / 4);
+  sdl_renderer_ = create_renderer(window_);
+  if (!sdl_renderer_) {
+    SDL_DestroyWindow(window_);
+    throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
+  }
+  renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH);
+  audio_ = std::make_unique<SdlAudio>();
+  files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
+  device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
+  services_.reset(new Services{*renderer_, *audio_, *files_, http_, *device_, ads_, legacy_ads_, facebook_, share_,
+                               game_services_, nullptr});
+  catalog_ = game_catalog();
+  std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
+  game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);
+  SDL_StopTextInput();  // on only while a text input is open
+}
+
+Desktop::~Desktop() {
+  game_.reset();
+  services_.reset();
+  audio_.reset();
+  renderer_.reset();
+  if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+const char* Desktop::renderer_name() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(sdl_renderer_, &info) == 0 ? info.name : "?";
+}
+
+void Desktop::frame() {
+  game_->frame();
+  log_.drain();  // nobody reads the stand-ins' record on the desktop; it must not grow
+  follow_text_input();
+}
+
+// [SECTION] input
+
+SDL_FPoint Desktop::to_screen(double wx, double wy) const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return Letterbox::fit(w, h, kScreenW, kScreenH).to_screen(wx, wy);
+}
+
+void Desktop::follow_text_input() {
+  const Dialog* d = game_->dialogs().current();
+  bool want = d && d->kind == DialogKind::input;
+  if (want == text_input_) return;
+  text_input_ = want;
+  if (want)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
+bool Desktop::handle(const SDL_Event& e) {
+  Game& g = *game_;
+  Dialogs& dialogs = g.dialogs();
+  const Dialog* open = dialogs.current();
+  bool typing = open && open->kind == DialogKind::input;
+  switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+      break;
+    // Touches arrive twice, as fingers and as a mouse; the mouse copy is ignored.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+        SDL_FPoint p = to_screen(e.button.x, e.button.y);
+        g.touch_down(p.x, p.y);
+        mouse_down_ = true;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && mouse_down_) {
+        SDL_FPoint p = to_screen(e.motion.x, e.motion.y);
+        g.touch_move(p.x, p.y);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouse_down_) {
+        SDL_FPoint p = to_screen(e.button.x, e.button.y);
+        g.touch_up(p.x, p.y);
+        mouse_down_ = false;
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // One finger plays; the others are ignored until it lifts.
+      if (e.type == SDL_FINGERDOWN && finger_down_) break;
+      if (e.type != SDL_FINGERDOWN && (!finger_down_ || e.tfinger.fingerId != finger_)) break;
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      SDL_FPoint p = to_screen(e.tfinger.x * w, e.tfinger.y * h);
+      if (e.type == SDL_FINGERDOWN) {
+        finger_down_ = true;
+        finger_ = e.tfinger.fingerId;
+        g.touch_down(p.x, p.y);
+      } else if (e.type == SDL_FINGERMOTION) {
+        g.touch_move(p.x, p.y);
+      } else {
+        finger_down_ = false;
+        g.touch_up(p.x, p.y);
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+        if (!e.key.repeat) g.back_key();
+      } else if (typing && e.key.keysym.sym == SDLK_BACKSPACE) {
+        dialogs.backspace();
+      } else if (typing && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
+        std::string value = open->value;  // a copy: submitting closes the dialog that holds it
+        dialogs.submit(g, value);
+        follow_text_input();
+      }
+      break;
+    case SDL_TEXTINPUT:
+      if (typing) dialogs.type_text(e.text.text);
+      break;
+    default: break;
+  }
+  return true;
+}
+
+bool Desktop::pump() {
+  SDL_Event e;
+  bool open = true;
+  while (SDL_PollEvent(&e))
+    if (!handle(e)) open = false;
+  return open;
+}
+
+// [SECTION] the loop
+
+int Desktop::run() {
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 next = SDL_GetPerformanceCounter();
+  while (!game_->ended()) {
+    if (!pump()) break;
+    frame();
+    next += freq / Uint64(std::max(1, game_->room_speed()));
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now < next) {
+      SDL_Delay(Uint32((next - now) * 1000 / freq));
+    } else if (now - next > freq / 4) {
+      next = now;  // far behind (the window was dragged, the machine slept): do not race to catch up
+    }
+  }
+  return 0;
+}
+
+int run_desktop(const Options& options) {
+  try {
+    Desktop desktop(options);
+    desktop.start();
+    return desktop.run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillaro: %s\n", e.what());
+    return 1;
+  }
+}
+
+// [SECTION] screenshots of recorded frames
+
+namespace {
+
+// The renderer behind `shot`: set up at the first shot, kept for the rest of the run.
+class Studio {
+ public:
+  Studio() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    video_ = std::make_unique<SdlVideo>();  // not needed to draw into memory, but keeps SDL whole
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) r_ = SDL_CreateSoftwareRenderer(surface_);
+    if (r_) renderer_ = std::make_unique<SdlRenderer>(r_, nullptr, kScreenW, kScreenH);
+  }
+  ~Studio() {
+    renderer_.reset();
+    if (r_) SDL_DestroyRenderer(r_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  SdlRenderer* renderer() { return renderer_.get(); }
+
+ private:
+  std::unique_ptr<SdlVideo> video_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* r_ = nullptr;
+  std::unique_ptr<SdlRenderer> renderer_;
+};
+
+}  // namespace
+
+bool photograph_frame(const RecordingRenderer& frame, const std::string& path) {
+  static Studio studio;
+  SdlRenderer* r = studio.renderer();
+  if (!r) return false;
+  frame.replay(*r);
+  return r->save_screenshot_png(path);
+}
+
+}  // namespace q

@@ -1,0 +1,92 @@
+// The desktop game: SDL with its window, the desktop services, and a Game on them; the event
+// loop maps mouse and touch into screen pixels, Escape to the back key and typing into an
+// open text input. run_desktop() uses it; tests and benchmarks build one on the offscreen
+// video driver.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+#include "app/driver.h"
+#include "platform/disk_files.h"
+#include "platform/headless/headless.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_renderer.h"
+
+namespace q {
+
+// Holds SDL's video subsystem for as long as it lives (SDL counts these).
+class SdlVideo {
+ public:
+  SdlVideo();
+  ~SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// An accelerated renderer for the window where there is one, else SDL's software renderer.
+SDL_Renderer* create_renderer(SDL_Window* window);
+
+struct WindowSize {
+  int w = 0, h = 0;  // 0: the largest that fits the display comfortably
+  bool hidden = false;
+};
+
+class Desktop {
+ public:
+  // Throws std::runtime_error when there is no window to be had.
+  explicit Desktop(const Options& options, WindowSize size = {});
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  void start() { game_->start(); }
+  // One game frame, drawn and presented.
+  void frame();
+  // Hands one event to the game; false when it closes the game.
+  bool handle(const SDL_Event& e);
+  // Every waiting event; false once the window is closed.
+  bool pump();
+  // Runs at the screen's frame rate until the game ends or the window closes.
+  int run();
+
+  Game& game() { return *game_; }
+  SdlRenderer& renderer() { return *renderer_; }
+  SdlAudio& audio() { return *audio_; }
+  SDL_Window* window() const { return window_; }
+  const char* renderer_name() const;
+
+ private:
+  SDL_FPoint to_screen(double window_x, double window_y) const;
+  void follow_text_input();
+
+  SdlVideo video_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_renderer_ = nullptr;
+  std::unique_ptr<SdlRenderer> renderer_;
+  std::unique_ptr<SdlAudio> audio_;
+  std::unique_ptr<DiskFiles> files_;
+  std::unique_ptr<SdlDevice> device_;
+  // Stand-ins until the desktop has these services; their log is emptied every frame.
+  EventLog log_;
+  HeadlessHttp http_{log_};
+  HeadlessAdNetwork ads_{log_};
+  HeadlessLegacyAds legacy_ads_{log_};
+  HeadlessFacebook facebook_{log_};
+  HeadlessShare share_{log_};
+  HeadlessGameServices game_services_{log_};
+  std::unique_ptr<Services> services_;
+  Catalog catalog_;
+  std::unique_ptr<Game> game_;
+  bool mouse_down_ = false;
+  bool finger_down_ = false;
+  SDL_FingerID finger_ = 0;
+  bool text_input_ = false;
+};
+
+}  // namespace q

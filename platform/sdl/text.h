@@ -1,0 +1,98 @@
+// Text for the desktop renderer: the game's eight fonts by name, shaped Thai (HarfBuzz through
+// SDL_ttf), runs split between the Thai font and its Latin partner on one baseline, "#" line
+// breaks, wrapping at Thai word boundaries (libthai) and at spaces, and rasterising a laid-out
+// block into one white surface that the renderer tints.
+#pragma once
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/renderer.h"
+#include "platform/sdl/fonts.h"
+
+typedef struct _ThBrk ThBrk;
+
+namespace q {
+
+struct FontSpec {
+  const char* name;
+  int px;  // em size in screen pixels
+  bool bold;
+};
+// The type scale: tiles 44 px, labels and clues 30 px, small print 22 px.
+inline constexpr FontSpec kFontSpecs[] = {
+    {"font_game", 44, true}, {"font_key", 44, true}, {"font_gold", 30, true},   {"font3", 30, true},
+    {"font1", 44, true},     {"font_list", 30, false}, {"font_ui", 30, true}, {"font_small", 22, false},
+};
+
+struct Face {
+  TTF_Font* thai = nullptr;
+  TTF_Font* latin = nullptr;  // nullptr when the Thai font carries Latin too
+  int ascent = 0, descent = 0;  // the larger of the two fonts; descent is positive
+  int line_skip = 0;
+};
+
+struct TextRun {
+  TTF_Font* font = nullptr;
+  std::string text;
+  int x = 0, width = 0;  // within its line
+};
+
+struct TextLine {
+  std::vector<TextRun> runs;
+  int width = 0;
+};
+
+struct TextLayout {
+  std::vector<TextLine> lines;
+  int width = 0;      // the widest line
+  int height = 0;     // first line's top to the last line's bottom
+  int ascent = 0;     // baseline of the first line below the top
+  int line_step = 0;  // top of one line to the top of the next
+  bool empty() const;
+};
+
+class TextEngine {
+ public:
+  TextEngine();  // opens every font of kFontSpecs; ok() tells whether any could be found
+  ~TextEngine();
+  TextEngine(const TextEngine&) = delete;
+  TextEngine& operator=(const TextEngine&) = delete;
+
+  bool ok() const { return ok_; }
+  const FontFiles& files() const { return files_; }
+  // The face of a game font; an unknown name falls back to font_ui.
+  const Face* face(const std::string& font) const;
+
+  TextLayout layout(const Face& face, std::string_view text, double line_sep, double wrap_width) const;
+  // White glyphs on transparent, every line aligned within the block; nullptr for no pixels.
+  SDL_Surface* rasterise(const TextLayout& layout, HAlign align) const;
+  // Where the block's anchor lies from its left edge for an alignment.
+  static int anchor_x(const TextLayout& layout, HAlign align);
+
+  // Characters of a line that its run's font has no glyph for (drawn as empty boxes).
+  int missing_glyphs(const TextLine& line) const;
+
+ private:
+  TextLine shape_line(const Face& face, std::string_view line) const;
+  std::vector<std::string_view> wrap(const Face& face, std::string_view paragraph, double width) const;
+  std::vector<std::size_t> break_points(std::string_view paragraph) const;
+  int measure(const Face& face, std::string_view text) const;
+  ThBrk* breaker() const;
+
+  bool ok_ = false;
+  FontFiles files_;
+  std::vector<TTF_Font*> opened_;
+  std::map<std::string, Face> faces_;
+  mutable ThBrk* breaker_ = nullptr;
+  mutable bool breaker_tried_ = false;
+};
+
+// [UTF-8] Decodes one code point at s[i] and advances i; a malformed byte reads as U+FFFD.
+char32_t next_code_point(std::string_view s, std::size_t& i);
+
+}  // namespace q

@@ -1,0 +1,57 @@
+// The synthesised sounds, and playing them with and without a sound device.
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/sdl/sdl_audio.h"
+#include "tests/sdl/sdl_fixture.h"
+
+namespace q::test {
+namespace {
+
+TEST(Sounds, EachIsShortAudibleCleanAndEndsInSilence) {
+  const int rate = 44100;
+  ASSERT_EQ(sound_names(), (std::vector<std::string>{"sound0", "glod_m", "win_m", "pal_m"}));
+  for (const std::string& name : sound_names()) {
+    auto s = synthesise_sound(name, rate);
+    ASSERT_FALSE(s.empty()) << name;
+    double seconds = double(s.size()) / rate;
+    EXPECT_LE(seconds, name == "win_m" ? 1.0 : 0.5) << name;
+    int peak = 0;
+    for (auto v : s) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_GT(peak, 32767 / 8) << name;   // audible
+    EXPECT_LT(peak, 32767) << name;       // never clipped
+    EXPECT_LT(std::abs(int(s.front())), 600) << name;  // no click at either end
+    EXPECT_LT(std::abs(int(s.back())), 600) << name;
+  }
+  // The click is the shortest: it sounds under every tap.
+  EXPECT_LT(synthesise_sound("sound0", rate).size(), synthesise_sound("glod_m", rate).size());
+  EXPECT_TRUE(synthesise_sound("no_such_sound", rate).empty());
+}
+
+TEST(Sounds, PlayStartsEachKnownSoundAndHonoursPriority) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio;
+  ASSERT_TRUE(audio.has_device());
+  audio.play("no_such_sound", 10, false);
+  EXPECT_EQ(audio.started(), 0);
+  for (int i = 0; i < SdlAudio::kChannels; ++i) audio.play("win_m", 10, false);
+  EXPECT_EQ(audio.started(), SdlAudio::kChannels);
+  audio.play("sound0", 5, false);  // every channel busy with something more important
+  EXPECT_EQ(audio.started(), SdlAudio::kChannels);
+  audio.play("sound0", 10, false);  // takes a channel of the same priority
+  EXPECT_EQ(audio.started(), SdlAudio::kChannels + 1);
+}
+
+TEST(Sounds, WithoutASoundDevicePlayingIsSilent) {
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  {
+    SdlAudio audio;
+    EXPECT_FALSE(audio.has_device());
+    for (const std::string& name : sound_names()) audio.play(name, 10, false);
+    EXPECT_EQ(audio.started(), 0);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+}  // namespace
+}  // namespace q::test

@@ -1,0 +1,225 @@
+// The desktop renderer's images, shapes, canvases and PNG files.
+#include <SDL2/SDL_image.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "runtime/sprite.h"
+#include "tests/sdl/sdl_fixture.h"
+
+namespace q::test {
+namespace {
+
+// 40 x 20, white, origin 10 10: the origin sits a quarter of the way in.
+const std::string kBar =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#FFFFFF"/></svg>)";
+
+class Render : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    screen_ = new Offscreen();
+    ASSERT_TRUE(screen_->r().add_svg_sprite("test_bar", 0, kBar, 10, 10));
+  }
+  static void TearDownTestSuite() {
+    delete screen_;
+    screen_ = nullptr;
+  }
+  Offscreen& s() { return *screen_; }
+  SurfacePtr draw(SpriteDraw d) {
+    return s().frame([&](Renderer& r) { r.sprite(d); });
+  }
+  static SpriteDraw bar(double x, double y) {
+    SpriteDraw d;
+    d.sprite = "test_bar";
+    d.x = x, d.y = y;
+    return d;
+  }
+  static std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static Offscreen* screen_;
+};
+Offscreen* Render::screen_ = nullptr;
+
+TEST_F(Render, EveryImageOfTheTableIsLoadedFromItsSvg) {
+  EXPECT_TRUE(s().r().missing_art().empty()) << s().r().missing_art().front();
+  for (const Sprite& sp : sprite_table()) EXPECT_TRUE(s().r().has_sprite(std::string(sp.name))) << sp.name;
+  // The start button's origin is its centre: drawn at (320, 760) its box is centred there.
+  const Sprite* start = find_sprite("spr_start");
+  ASSERT_NE(start, nullptr);
+  SpriteDraw d;
+  d.sprite = "spr_start";
+  d.x = 320, d.y = 760;
+  Ink box = ink(draw(d).get(), 32);
+  EXPECT_NEAR(box.left, 320 - start->origin_x, 8);
+  EXPECT_NEAR(box.right, 320 - start->origin_x + start->width, 8);
+  EXPECT_NEAR(box.top, 760 - start->origin_y, 8);
+}
+
+TEST_F(Render, OriginScaleMirrorAndAngleMoveTheImage) {
+  struct Case {
+    const char* what;
+    double sx, sy, angle;
+    Ink want;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {"plain", 1, 1, 0, {90, 90, 130, 110}},
+      {"doubled", 2, 2, 0, {80, 80, 160, 120}},
+      {"mirrored about the origin", -1, 1, 0, {70, 90, 110, 110}},
+      {"upside down", 1, -1, 0, {90, 90, 130, 110}},
+      {"a quarter turn counter-clockwise", 1, 1, 90, {90, 70, 110, 110}},
+  };
+  for (const Case& c : cases) {
+    SpriteDraw d = bar(100, 100);
+    d.scale_x = c.sx, d.scale_y = c.sy, d.angle = c.angle;
+    Ink box = ink(draw(d).get(), 128);
+    EXPECT_NEAR(box.left, c.want.left, 1) << c.what;
+    EXPECT_NEAR(box.top, c.want.top, 1) << c.what;
+    EXPECT_NEAR(box.right, c.want.right, 1) << c.what;
+    EXPECT_NEAR(box.bottom, c.want.bottom, 1) << c.what;
+  }
+}
+
+TEST_F(Render, AlphaBlendAndFramesApply) {
+  SpriteDraw d = bar(100, 100);
+  d.alpha = 0.5;
+  d.blend = Color{255, 0, 0, 255};
+  Pixel p = pixel_at(draw(d).get(), 100, 100);
+  EXPECT_NEAR(p.r, 128, 2);
+  EXPECT_EQ(p.g, 0);
+  // Frames wrap around: frame 3 of a two-frame image is frame 1.
+  SpriteDraw probe;
+  probe.sprite = "spr_probe";
+  probe.x = 300, probe.y = 300;
+  probe.frame = 1;
+  Pixel one = pixel_at(draw(probe).get(), 300, 300);
+  probe.frame = 3;
+  Pixel three = pixel_at(draw(probe).get(), 300, 300);
+  probe.frame = 0;
+  Pixel zero = pixel_at(draw(probe).get(), 300, 300);
+  EXPECT_EQ(one.g, three.g);
+  EXPECT_NE(one.g, zero.g);
+  // An unknown image draws nothing and does not fail.
+  EXPECT_TRUE(ink(draw(SpriteDraw{"no_such_image"}).get(), 0).empty());
+}
+
+TEST_F(Render, RoundRectHasSmoothCornersAndNoSeams) {
+  SurfacePtr shot = s().frame([](Renderer& r) { r.round_rect(100, 100, 300, 200, 24, Color{255, 255, 255, 128}); });
+  Pixel inside = pixel_at(shot.get(), 200, 150);
+  EXPECT_NEAR(inside.r, 128, 1);
+  EXPECT_EQ(pixel_at(shot.get(), 100, 100).r, 0);  // the cut-off corner
+  EXPECT_EQ(pixel_at(shot.get(), 200, 99).r, 0);
+  EXPECT_EQ(pixel_at(shot.get(), 200, 100).r, inside.r);  // straight edges are full
+  int soft = 0;
+  for (int y = 100; y < 124; ++y)
+    for (int x = 100; x < 124; ++x) {
+      Uint8 v = pixel_at(shot.get(), x, y).r;
+      soft += v > 0 && v < inside.r;
+    }
+  EXPECT_GT(soft, 16);  // an anti-aliased arc, not a staircase
+  // The nine pieces meet without overlap: one translucent value across the whole inside.
+  for (int x = 101; x < 299; ++x) ASSERT_EQ(pixel_at(shot.get(), x, 150).r, inside.r) << x;
+  for (int y = 125; y < 175; ++y) ASSERT_EQ(pixel_at(shot.get(), 110, y).r, inside.r) << y;
+}
+
+TEST_F(Render, RectFillsAndOutlines) {
+  SurfacePtr shot = s().frame([](Renderer& r) {
+    r.rect(10, 10, 50, 30, kWhite, false);
+    r.rect(100, 10, 140, 30, kWhite, true);
+  });
+  Ink filled = ink(shot.get(), 128, {0, 0, 80, 80});
+  EXPECT_EQ(filled.left, 10);
+  EXPECT_EQ(filled.right, 50);
+  EXPECT_EQ(filled.bottom, 30);
+  EXPECT_EQ(pixel_at(shot.get(), 120, 20).r, 0);  // an outline is hollow
+  EXPECT_EQ(pixel_at(shot.get(), 100, 20).r, 255);
+}
+
+TEST_F(Render, CanvasStartsTransparentAndSavesARectangle) {
+  TempDir dir;
+  SdlRenderer& r = s().r();
+  int c = r.create_canvas(64, 48);
+  ASSERT_GT(c, 0);
+  SurfacePtr screen = s().frame([&](Renderer& rr) {
+    rr.begin_canvas(c);
+    rr.rect(8, 8, 24, 24, Color{255, 0, 0, 255}, false);
+    rr.end_canvas();
+  });
+  EXPECT_TRUE(ink(screen.get(), 0).empty());  // nothing reached the screen
+  ASSERT_TRUE(r.save_canvas_png(c, 4, 4, 40, 30, dir.file("part.png")));
+  SurfacePtr saved(IMG_Load(dir.file("part.png").c_str()));
+  ASSERT_TRUE(saved);
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(saved.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  EXPECT_EQ(argb->w, 40);
+  EXPECT_EQ(argb->h, 30);
+  Pixel red = pixel_at(argb.get(), 10, 10), clear = pixel_at(argb.get(), 30, 25);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.a, 255);
+  EXPECT_EQ(clear.a, 0);
+  // Redrawing starts from transparent again; a rectangle outside it saves nothing.
+  s().frame([&](Renderer& rr) {
+    rr.begin_canvas(c);
+    rr.end_canvas();
+  });
+  ASSERT_TRUE(r.save_canvas_png(c, 0, 0, 64, 48, dir.file("empty.png")));
+  SurfacePtr empty(SDL_ConvertSurfaceFormat(SurfacePtr(IMG_Load(dir.file("empty.png").c_str())).get(),
+                                            SDL_PIXELFORMAT_ARGB8888, 0));
+  EXPECT_EQ(pixel_at(empty.get(), 10, 10).a, 0);
+  EXPECT_FALSE(r.save_canvas_png(c, 100, 100, 10, 10, dir.file("outside.png")));
+  r.free_canvas(c);
+  EXPECT_FALSE(r.save_canvas_png(c, 0, 0, 8, 8, dir.file("freed.png")));
+  EXPECT_EQ(r.create_canvas(0, 10), -1);
+}
+
+TEST_F(Render, DrawingIntoAMissingCanvasNeverReachesTheScreen) {
+  SurfacePtr shot = s().frame([](Renderer& r) {
+    r.begin_canvas(12345);
+    r.rect(0, 0, 640, 1136, kWhite, false);
+    r.end_canvas();
+    r.rect(0, 0, 10, 10, kWhite, false);
+  });
+  EXPECT_EQ(ink(shot.get()).right, 10);
+}
+
+TEST_F(Render, ScreenshotIsTheScreenAsDrawn) {
+  TempDir dir;
+  SurfacePtr shot = s().frame([](Renderer& r) { r.round_rect(40, 40, 600, 400, 32, Color{0xF6, 0xF0, 0xE1, 255}); });
+  ASSERT_TRUE(s().r().save_screenshot_png(dir.file("screen.png")));
+  SurfacePtr saved(IMG_Load(dir.file("screen.png").c_str()));
+  ASSERT_TRUE(saved);
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(saved.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  EXPECT_EQ(argb->w, 640);
+  EXPECT_EQ(argb->h, 1136);
+  EXPECT_TRUE(same_pixels(argb.get(), shot.get()));
+  EXPECT_FALSE(s().r().save_screenshot_png(dir.file("no/such/folder.png")));
+}
+
+TEST_F(Render, APngFromTheNetworkBecomesASpriteOrIsRefused) {
+  TempDir dir;
+  SurfacePtr pic(SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ARGB8888));
+  SDL_FillRect(pic.get(), nullptr, SDL_MapRGBA(pic->format, 0, 255, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(pic.get(), dir.file("avatar.png").c_str()), 0);
+  std::string png = read_file(dir.file("avatar.png"));
+  SdlRenderer& r = s().r();
+  ASSERT_TRUE(r.load_sprite_png("avatar_1", png));
+  SpriteDraw d;
+  d.sprite = "avatar_1";
+  d.x = 200, d.y = 200;
+  SurfacePtr shot = draw(d);
+  EXPECT_EQ(pixel_at(shot.get(), 200, 200).g, 255);  // origin at the top-left corner
+  EXPECT_EQ(pixel_at(shot.get(), 215, 207).g, 255);
+  EXPECT_EQ(pixel_at(shot.get(), 216, 200).g, 0);
+
+  std::string huge = png;
+  huge[16] = 0x7f;  // a width of two billion pixels in the header
+  EXPECT_FALSE(r.load_sprite_png("avatar_2", huge));
+  EXPECT_FALSE(r.load_sprite_png("avatar_3", "<html>not found</html>"));
+  EXPECT_FALSE(r.load_sprite_png("avatar_4", png.substr(0, 40)));  // cut short
+  EXPECT_FALSE(r.has_sprite("avatar_2"));
+}
+
+}  // namespace
+}  // namespace q::test

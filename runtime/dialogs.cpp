@@ -50,6 +50,7 @@ void Dialogs::open(Dialog d) {
         break;
     }
   }
+  d.initial = d.value;
   queue_.push_back(std::move(d));
 }
 
@@ -127,13 +128,9 @@ void Dialogs::press_button(Game& g, std::size_t index) {
     case DialogKind::message: ok(g); break;
     case DialogKind::question: confirm(g, index == 0); break;
     case DialogKind::input:
-      if (index == 0) {
-        submit(g, d->value);
-      } else {
-        // Cancelling gives back the default, as the phone's input box does.
-        std::string fallback = d->value;
-        submit(g, fallback);
-      }
+      // submit() takes the dialog off the queue, so the text must be copied first.
+      // Cancelling gives back the default, as the phone's input box does.
+      submit(g, std::string(index == 0 ? d->value : d->initial));
       break;
     case DialogKind::native:
       // Buttons answer 1, 2 in order; the last one answers 0.

@@ -23,6 +23,7 @@ struct Dialog {
   std::string title, text;
   std::vector<std::string> buttons;  // in screen order
   std::string value;                 // the text being typed (input)
+  std::string initial;               // the default it opened with
   std::function<void(Game&, bool)> on_answer;        // question
   std::function<void(Game&, std::string)> on_input;  // input
   std::function<void(Game&)> on_close;               // message
@@ -53,11 +54,13 @@ class Dialogs {
 
   std::vector<DialogReply> take_replies() { return std::exchange(replies_, {}); }
 
- private:
   struct ButtonBox {
     double x1, y1, x2, y2;
   };
+  // Where the open dialog's buttons stand, in screen order.
   std::vector<ButtonBox> layout(int width, int height) const;
+
+ private:
   void press_button(Game& g, std::size_t index);
 
   EventLog* log_ = nullptr;

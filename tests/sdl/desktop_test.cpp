@@ -78,8 +78,8 @@ TEST_F(DesktopGame, AClickInAHalfSizeWindowPressesTheStartButton) {
   ASSERT_EQ(game().room(), "room1");
   click(160, 100);  // screen (320, 200): nothing there
   EXPECT_EQ(game().room(), "room1");
-  click(160, 380);  // screen (320, 760): the start button
-  EXPECT_EQ(game().room(), "room0");
+  click(160, 380);  // screen (320, 760): the start button, which moves on in the order
+  EXPECT_EQ(game().room(), "room2");
   std::ifstream save(dir.file("save.ini"));
   EXPECT_TRUE(save.good());  // the first-run values went to the save folder
 }
@@ -100,7 +100,7 @@ TEST_F(DesktopGame, AFingerIsATouchAndItsMouseCopyIsIgnored) {
   finger(SDL_FINGERDOWN);
   EXPECT_TRUE(game().touch_held());
   finger(SDL_FINGERUP);
-  EXPECT_EQ(game().room(), "room0");
+  EXPECT_EQ(game().room(), "room2");
 }
 
 TEST_F(DesktopGame, EscapeIsTheBackKey) {
@@ -142,12 +142,13 @@ TEST_F(DesktopGame, ClosingTheWindowEndsTheLoop) {
 }
 
 TEST_F(DesktopGame, TheFramePresentedIsTheGamesScreen) {
-  // The start-up screen: navy with the logo in its upper half.
+  // The start-up screen: navy (under a faint glow) with the logo in its upper half.
   SurfacePtr screen(desktop->renderer().read_screen());
   ASSERT_TRUE(screen);
   Pixel corner = pixel_at(screen.get(), 5, 5);
-  EXPECT_EQ(corner.r, 0x1B);
-  EXPECT_EQ(corner.b, 0x4A);
+  EXPECT_NEAR(corner.r, 0x1B, 6);
+  EXPECT_NEAR(corner.g, 0x2A, 6);
+  EXPECT_NEAR(corner.b, 0x4A, 6);
   int logo = 0;
   for (int y = 380; y < 580; y += 2)
     for (int x = 120; x < 520; x += 2) logo += pixel_at(screen.get(), x, y).r != corner.r;

@@ -1,0 +1,66 @@
+// The game's own dialogs answered by touches on their buttons, as a player answers them.
+#include "runtime/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "../harness.h"
+
+namespace q {
+namespace {
+
+struct Dialogs_ : ::testing::Test {
+  void touch_button(std::size_t i) {
+    auto boxes = h.game().dialogs().layout(h.game().room_width(), h.game().room_height());
+    ASSERT_LT(i, boxes.size());
+    h.tap((boxes[i].x1 + boxes[i].x2) / 2, (boxes[i].y1 + boxes[i].y2) / 2);
+  }
+  test::Harness h;
+};
+
+TEST_F(Dialogs_, TheInputsOkButtonGivesWhatWasTypedAndCancelGivesTheDefault) {
+  h.launch_to("room1");
+  std::vector<std::string> got;
+  for (int round = 0; round < 2; ++round) {
+    Dialog d{DialogKind::input, "", "ชื่อของคุณ", {}};
+    d.value = "ค่าเดิม";
+    d.on_input = [&](Game&, std::string text) { got.push_back(text); };
+    h.game().dialogs().open(d);
+    h.game().dialogs().backspace();
+    h.game().dialogs().type_text("ไทย");
+    touch_button(round);  // 0: OK, 1: Cancel
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"ค่าเดิไทย", "ค่าเดิม"}));
+  EXPECT_EQ(h.game().dialogs().current(), nullptr);
+}
+
+TEST_F(Dialogs_, NativeButtonsAnswerOneTwoAndTheLastAnswersZero) {
+  h.launch_to("room1");
+  std::vector<int> results;
+  for (std::size_t i = 0; i < 3; ++i) {
+    h.game().dialogs().open({DialogKind::native, "Exit", "?", {"Exit", "No", "Rate"}});
+    touch_button(i);
+    for (auto& r : h.game().dialogs().take_replies()) {
+      EXPECT_EQ(r.type, "question3_result");
+      results.push_back(r.result);
+    }
+  }
+  EXPECT_EQ(results, (std::vector<int>{1, 2, 0}));
+  EXPECT_TRUE(h.log().contains("native", {{"title", "Exit"}, {"message", "?"}, {"buttons", {"Exit", "No", "Rate"}}}));
+}
+
+TEST_F(Dialogs_, AQuestionAnswersYesOrNoAndATouchBesideTheButtonsDoesNothing) {
+  h.launch_to("room1");
+  std::vector<bool> answers;
+  for (int i = 0; i < 2; ++i) {
+    Dialog d{DialogKind::question, "", "Exit Now", {}};
+    d.on_answer = [&](Game&, bool yes) { answers.push_back(yes); };
+    h.game().dialogs().open(d);
+    h.tap(5, 5);
+    ASSERT_NE(h.game().dialogs().current(), nullptr);
+    touch_button(i);
+  }
+  EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace q

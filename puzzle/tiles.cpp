@@ -79,7 +79,7 @@ void obj_text::on_draw(Game& g) {
   draw_self(g);
   const obj_control* c = g.find<obj_control>();
   if (c && c->game_s == 1) return;
-  TextStyle st{.font = "font_ui", .halign = HAlign::center, .valign = VAlign::top, .line_sep = 93, .wrap_width = 400};
+  TextStyle st{.font = "font_clue", .halign = HAlign::center, .valign = VAlign::top, .line_sep = 93, .wrap_width = 400};
   draw_shadowed_text(g, x, y - 30, game_lvquz(g, *levels_), st);
 }
 

@@ -27,6 +27,8 @@ struct FontSpec {
 inline constexpr FontSpec kFontSpecs[] = {
     {"font_game", 44, true}, {"font_key", 44, true}, {"font_gold", 30, true},   {"font3", 30, true},
     {"font1", 44, true},     {"font_list", 30, false}, {"font_ui", 30, true}, {"font_small", 22, false},
+    // The clue panel: each clue must fit one 400 px line (tests/sdl/text_test.cpp holds it).
+    {"font_clue", 26, true},
 };
 
 struct Face {

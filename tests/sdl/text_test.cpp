@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "content/levels.h"
 #include "tests/sdl/sdl_fixture.h"
 
 namespace q::test {
@@ -248,6 +249,37 @@ TEST_F(Text, ColourAndAlphaTintTheText) {
   EXPECT_EQ(best.b, 0x3F);
   st.alpha = 0;
   EXPECT_TRUE(ink(draw("ก", st).get(), 0).empty());
+}
+
+}  // namespace
+}  // namespace q::test
+
+namespace q::test {
+namespace {
+
+// The clue panel wraps at 400 px and a wrapped clue pushes the next one onto the answer slots,
+// so every clue of the shipped content must fit one line in the panel's own font.
+TEST(ShippedContent, EveryClueFitsOneLineOfTheCluePanel) {
+  Offscreen screen;
+  const TextEngine& engine = screen.r().text_engine();
+  ASSERT_TRUE(engine.ok()) << "no Thai font found";
+  const Face& clue = *engine.face("font_clue");
+  std::vector<std::string> too_wide;
+  int level = 0;
+  for (const Level& row : compiled_levels()) {
+    std::string_view rest = row.clues;
+    for (std::size_t cut; !rest.empty(); rest = cut == std::string_view::npos ? "" : rest.substr(cut + 1)) {
+      cut = rest.find('#');
+      std::string_view one = rest.substr(0, cut);
+      TextLayout l = engine.layout(clue, one, 93, 400);
+      if (l.lines.size() != 1) too_wide.push_back(std::to_string(level) + ": " + std::string(one));
+    }
+    ++level;
+  }
+  EXPECT_GE(level, 842);
+  std::string list;
+  for (const auto& w : too_wide) list += "\n  " + w;
+  EXPECT_TRUE(too_wide.empty()) << too_wide.size() << " clues wrap:" << list;
 }
 
 }  // namespace

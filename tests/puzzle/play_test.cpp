@@ -173,7 +173,8 @@ TEST_F(Puzzle, TheCluePanelDrawsTheThreeCluesOfTheLevelInPlayNinetyThreePixelsAp
   play(1, "th");
   h().run_frames(1);
   const auto& r = h().platform().renderer;
-  auto clues = texts_in(r, "font_ui");
+  auto clues = texts_in(r, "font_clue");
+  ASSERT_EQ(clues.size(), 5u);
   const double x = g().find<obj_text>()->x, y = g().find<obj_text>()->y - 30;
   expect_calls(clues, "หนึ่ง#สอง#สาม",
                {{x + 1, y + 1, kBlack}, {x - 1, y + 1, kBlack}, {x + 1, y - 1, kBlack}, {x - 1, y - 1, kBlack}, {x, y, kWhite}});
@@ -190,8 +191,10 @@ TEST_F(Puzzle, InEnglishTheLabelAndCluesFollowTheEnglishLevel) {
   enter_room0();
   h().run_frames(1);
   const auto& r = h().platform().renderer;
+  ASSERT_FALSE(texts_in(r, "font3").empty());
+  ASSERT_FALSE(texts_in(r, "font_clue").empty());
   EXPECT_EQ(texts_in(r, "font3").back()->text, "lv 1");
-  EXPECT_EQ(texts_in(r, "font_ui").back()->text, "ข้อหนึ่ง#ข้อสอง#ข้อสาม");
+  EXPECT_EQ(texts_in(r, "font_clue").back()->text, "ข้อหนึ่ง#ข้อสอง#ข้อสาม");
   EXPECT_EQ(control().numbers, 3);  // "two"
 }
 

@@ -1,5 +1,6 @@
 #include "screens/look.h"
 
+#include "puzzle/text.h"
 #include "runtime/game.h"
 
 namespace q::look {
@@ -15,9 +16,11 @@ void centred(Game& g, double x, double y, std::string_view text, const char* fon
 }
 
 void outlined(Game& g, double x, double y, std::string_view text, const char* font) {
-  static constexpr int kDiagonals[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-  for (const auto& d : kDiagonals) centred(g, x + d[0], y + d[1], text, font, kBlack);
-  centred(g, x, y, text, font, kWhite);
+  TextStyle s;
+  s.font = font;
+  s.halign = HAlign::center;
+  s.valign = VAlign::middle;
+  draw_shadowed_text(g, x, y, text, s);
 }
 
 }  // namespace q::look

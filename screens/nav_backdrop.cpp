@@ -49,7 +49,7 @@ void sprite_at(Game& g, const char* name, double x, double y) {
 }  // namespace
 
 void obj_nav_backdrop::on_draw(Game& g) {
-  sprite_at(g, "spr_nav_backdrop", 0, 0);
+  sprite_at(g, "spr_backdrop", 0, 0);
   const ScreenLook* l = look_of(g.room());
   if (!l) return;
   const double mid = g.room_width() / 2.0;

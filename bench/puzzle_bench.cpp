@@ -56,7 +56,7 @@ void Board_frame(benchmark::State& state) {
   for (auto _ : state) h.run_frames(1);
   state.counters["draw_calls"] = double(h.platform().renderer.last_frame().size());
 }
-BENCHMARK(Board_frame)->Name("Board:one_frame_full_board");
+BENCHMARK(Board_frame)->Name("HeadlessFrame:room0_full_board");
 
 // [Play-through] Peak resident memory, reset before the run where the kernel allows it.
 long status_kb(const char* field) {

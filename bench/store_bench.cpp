@@ -72,7 +72,7 @@ BENCHMARK(Read_cached)->Name("StoreRead:cached");
 BENCHMARK(Read_reparse)->Name("StoreRead:reopen_and_parse");
 BENCHMARK(Write_plain_flush)->Name("StoreWrite:write_and_fsync");
 BENCHMARK(Write_durable)->Name("StoreWrite:durable_replace");
-BENCHMARK(Frame_start_screen)->Name("Frame:start_screen_headless");
+BENCHMARK(Frame_start_screen)->Name("HeadlessFrame:start_screen");
 
 }  // namespace
 }  // namespace q

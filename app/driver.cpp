@@ -139,8 +139,7 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     argc_is(1, 1);
     long long n = to_int(w[1], "frame count");
     if (n < 0) throw CommandError("hold: count must not be negative");
-    if (!g.touch_held()) throw CommandError("hold: no touch is down");
-    frames(int(n));
+    frames(int(n));  // the touch, if one is down, stays where it is
   } else if (c == "back") {
     argc_is(0, 0);
     g.back_key();

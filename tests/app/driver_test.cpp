@@ -71,14 +71,15 @@ TEST(Driver, StateHasEveryPartOfTheContract) {
 }
 
 TEST(Driver, PressAndReleaseAreSeparateFramesAndGotoMovesAtOnce) {
-  DriverRun r = drive("goto room1\nstate\npress 320 760\nstate\nrelease 0 0\nstate\n");
+  DriverRun r = drive("goto room1\nstate\npress 320 760\nhold 3\nstate\nrelease 0 0\nstate\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.states[0]["screen"], "room1");
   EXPECT_EQ(r.states[0]["frame"], 0);
   EXPECT_EQ(r.states[1]["objects"][0]["alpha"], 0.8);  // the start button shows the press
   EXPECT_EQ(r.states[2]["objects"][0]["alpha"], 1);    // a release elsewhere restores it...
   EXPECT_EQ(r.states[2]["screen"], "room1");           // ...and moves nothing
-  EXPECT_EQ(r.states[2]["frame"], 2);
+  EXPECT_EQ(r.states[1]["frame"], 4);                  // the press, then three held frames
+  EXPECT_EQ(r.states[2]["frame"], 5);
 }
 
 TEST(Driver, BadCommandsStopWithTheLineNumberAndExitCode2) {

@@ -153,3 +153,33 @@ TEST(SaveStore, WholeNumbersAreWrittenPlainAndComeBackExactly) {
 
 }  // namespace
 }  // namespace q
+
+namespace q {
+namespace {
+
+Object* first_named(Game& g, const std::string& name) {
+  for (Object* o : g.objects())
+    if (o->name() == name) return o;
+  return nullptr;
+}
+
+TEST(SaveStore, PlayNeverCreatesTheMapFile) {
+  test::Harness h;
+  h.launch_to("room1");
+  h.tap(*first_named(h.game(), "object9"));
+  ASSERT_TRUE(h.run_until(200, [&] { return h.game().room() == "room_map"; }));
+  h.tap(*first_named(h.game(), "btn_map"));
+  ASSERT_EQ(h.game().room(), "room0");
+  h.tap(*first_named(h.game(), "help3"));  // the first-run 500 gold buys the solution
+  ASSERT_NE(first_named(h.game(), "btn_win"), nullptr);
+  h.tap(*first_named(h.game(), "btn_win"));
+  h.run_frames(130);
+  EXPECT_EQ(h.game().room(), "room0");
+  EXPECT_EQ(save_read(h.ini(), "lv_en", -1), 1);
+  EXPECT_EQ(save_read(h.ini(), "gold", -1), 30);
+  EXPECT_EQ(h.files().files.count("map.ini"), 0u);
+  EXPECT_TRUE(h.files().files.count("save.ini"));
+}
+
+}  // namespace
+}  // namespace q

@@ -91,8 +91,8 @@ Driver::Driver(const Options& options, Photographer photographer)
   game_->start();
 }
 
-void Driver::frames(int n) {
-  for (int i = 0; i < n; ++i) game_->frame();
+void Driver::frames(long long n) {
+  for (long long i = 0; i < n; ++i) game_->frame();
 }
 
 bool Driver::command(const std::string& raw, std::ostream& out) {
@@ -109,7 +109,7 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     argc_is(1, 1);
     long long n = to_int(w[1], "frame count");
     if (n < 0) throw CommandError("frames: count must not be negative");
-    frames(int(n));
+    frames(n);
   } else if (c == "tap" || c == "press" || c == "release") {
     argc_is(2, 2);
     double x = to_real(w[1], "x"), y = to_real(w[2], "y");
@@ -139,7 +139,7 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     argc_is(1, 1);
     long long n = to_int(w[1], "frame count");
     if (n < 0) throw CommandError("hold: count must not be negative");
-    frames(int(n));  // the touch, if one is down, stays where it is
+    frames(n);  // the touch, if one is down, stays where it is
   } else if (c == "back") {
     argc_is(0, 0);
     g.back_key();
@@ -156,7 +156,9 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     if (!g.dialogs().confirm(g, w[1] == "yes")) throw CommandError("confirm: no yes/no question is open");
     g.frame();
   } else if (c == "type") {
-    std::string text = line.size() > 5 ? line.substr(5) : "";
+    // The rest of the line after "type" and one space, exactly as typed.
+    std::size_t start = line.find("type") + 4;
+    std::string text = start < line.size() ? line.substr(start + 1) : "";
     if (!g.dialogs().submit(g, text)) throw CommandError("type: no text input is open");
     g.frame();
   } else if (c == "ok") {

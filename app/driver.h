@@ -53,7 +53,7 @@ class Driver {
   HeadlessPlatform& platform() { return *platform_; }
 
  private:
-  void frames(int n);
+  void frames(long long n);
   std::unique_ptr<DiskFiles> disk_;
   std::unique_ptr<HeadlessPlatform> platform_;
   Catalog catalog_;

@@ -82,6 +82,22 @@ TEST(Driver, PressAndReleaseAreSeparateFramesAndGotoMovesAtOnce) {
   EXPECT_EQ(r.states[2]["frame"], 5);
 }
 
+TEST(Driver, TypeConfirmsTheRestOfTheLineExactly) {
+  Options o;
+  o.save_dir = fresh_save_dir("type");
+  Driver d(o);
+  std::vector<std::string> got;
+  for (const char* line : {"type  two spaces", "  type indented", "type"}) {
+    Dialog in{DialogKind::input, "", "name?", {}};
+    in.on_input = [&](Game&, std::string text) { got.push_back(text); };
+    d.game().dialogs().open(in);
+    std::ostringstream out;
+    d.command(line, out);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{" two spaces", "indented", ""}));
+  std::filesystem::remove_all(*o.save_dir);
+}
+
 TEST(Driver, BadCommandsStopWithTheLineNumberAndExitCode2) {
   const std::pair<const char*, const char*> cases[] = {
       {"frames 1\nfly 3\n", "error: line 2: unknown command fly"},

@@ -42,7 +42,7 @@ std::vector<std::filesystem::path> font_folders() {
   if (!data_home.empty()) out.push_back(std::filesystem::path(data_home) / "fonts");
   if (!home.empty()) out.push_back(std::filesystem::path(home) / ".fonts");
   std::string dirs = env("XDG_DATA_DIRS");
-  if (dirs.empty()) dirs = "/usr/local/share:/usr/share";  // the XDG specification's default
+  if (dirs.empty()) dirs = "/usr/local/share:/usr/share";  // the XDG base-directory default
   for (std::size_t start = 0; start <= dirs.size();) {
     std::size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();

@@ -1,6 +1,5 @@
 #include "screens/nav_buttons.h"
 
-#include "platform/event_log.h"
 #include "runtime/game.h"
 #include "screens/look.h"
 
@@ -131,7 +130,6 @@ void goto_room::on_draw(Game& g) {
 
 void switch_to_direct_draw(Game& g) {
   g.services().renderer.set_direct_draw();
-  if (g.services().log) g.services().log->add("direct_draw", true);
 }
 
 void obj_device::on_create(Game& g) { switch_to_direct_draw(g); }

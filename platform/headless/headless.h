@@ -129,7 +129,7 @@ class HeadlessGameServices : public GameServices {
 struct HeadlessPlatform {
   explicit HeadlessPlatform(Files* files = nullptr);
   EventLog log;
-  RecordingRenderer renderer;
+  RecordingRenderer renderer{&log};
   HeadlessAudio audio{log};
   MemoryFiles memory_files;
   HeadlessHttp http{log};

@@ -1,5 +1,7 @@
 #include "platform/headless/recording_renderer.h"
 
+#include "platform/event_log.h"
+
 namespace q {
 
 void RecordingRenderer::begin_frame(Color clear) {
@@ -67,7 +69,10 @@ bool RecordingRenderer::save_screenshot_png(const std::string& path) {
   saved_files.push_back(path);
   return true;
 }
-void RecordingRenderer::set_direct_draw() { direct_draw = true; }
+void RecordingRenderer::set_direct_draw() {
+  direct_draw = true;
+  if (log_) log_->add("direct_draw", true);
+}
 
 void RecordingRenderer::replay(Renderer& into) const {
   into.begin_frame(last_clear_);

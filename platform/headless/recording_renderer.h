@@ -20,8 +20,11 @@ struct DrawCall {
   int canvas = -1;                  // the canvas drawn into, -1 for the screen
 };
 
+class EventLog;
+
 class RecordingRenderer : public Renderer {
  public:
+  explicit RecordingRenderer(EventLog* log = nullptr) : log_(log) {}
   void begin_frame(Color clear) override;
   void sprite(const SpriteDraw& d) override;
   void text(double x, double y, std::string_view text, const TextStyle& style) override;
@@ -50,6 +53,7 @@ class RecordingRenderer : public Renderer {
   bool direct_draw = false;
 
  private:
+  EventLog* log_;  // where the switch to direct drawing is recorded, when anyone listens
   std::vector<DrawCall> current_, last_;
   Color clear_, last_clear_;
   int canvas_ = -1;

@@ -5,7 +5,7 @@
 #include "app/driver.h"
 
 #if QUILLARO_DESKTOP
-#include "platform/sdl/desktop.h"
+#include "app/desktop.h"
 #endif
 
 int main(int argc, char** argv) {

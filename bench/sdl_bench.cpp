@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/sdl/desktop_app.h"
+#include "app/desktop_app.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/text.h"
 

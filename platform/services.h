@@ -1,5 +1,7 @@
 // Every platform service the game uses, handed to the game by main() or a test harness.
 #pragma once
+#include <vector>
+
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -7,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/game_services.h"
 #include "platform/http.h"
+#include "platform/overlay.h"
 #include "platform/renderer.h"
 #include "platform/share.h"
 
@@ -26,6 +29,8 @@ struct Services {
   ShareSheet& share;
   GameServices& game_services;
   EventLog* log = nullptr;  // where the game's own dialogs are recorded, when anyone listens
+  // Sheets of the services' stand-ins, drawn over the game, last on top.
+  std::vector<Overlay*> overlays = {};
 };
 
 }  // namespace q

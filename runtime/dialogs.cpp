@@ -2,18 +2,13 @@
 
 #include "platform/event_log.h"
 #include "platform/renderer.h"
+#include "platform/sheet.h"
 #include "runtime/game.h"
 
 namespace q {
 namespace {
 constexpr double kPanelLeft = 64, kPanelRight = 576;
-constexpr double kButtonHeight = 80, kPadding = 32;
-constexpr Color kScrim{0, 0, 0, 150};
-constexpr Color kPanel{0xF6, 0xF0, 0xE1, 255};
-constexpr Color kInk{0x24, 0x37, 0x5F, 255};
-constexpr Color kPrimary{0xE8, 0x5D, 0x3F, 255};
-constexpr Color kSecondary{0x5A, 0x6B, 0x8C, 255};
-constexpr Color kField{255, 255, 255, 255};
+constexpr double kButtonHeight = sheet::kButtonHeight, kPadding = sheet::kPadding;
 
 double panel_height(const Dialog& d) {
   double h = kPadding * 2 + 160 + kButtonHeight;
@@ -151,31 +146,26 @@ void Dialogs::touch(Game& g, double x, double y) {
 void Dialogs::draw(Renderer& r, int width, int height) const {
   const Dialog* d = current();
   if (!d) return;
-  r.rect(0, 0, width, height, kScrim, false);
+  sheet::scrim(r, width, height);
   double h = panel_height(*d);
   double top = (height - h) / 2;
-  r.round_rect(kPanelLeft, top, kPanelRight, top + h, 24, kPanel);
-  double y = top + kPadding;
-  TextStyle title{"font_ui", HAlign::center, VAlign::top, kInk, 1, -1, kPanelRight - kPanelLeft - 2 * kPadding};
+  sheet::card(r, {kPanelLeft, top, kPanelRight, top + h});
+  double y = top + kPadding, wrap = kPanelRight - kPanelLeft - 2 * kPadding;
   if (!d->title.empty()) {
-    r.text(width / 2.0, y, d->title, title);
+    sheet::title(r, width / 2.0, y, d->title, wrap);
     y += 48;
   }
-  TextStyle body = title;
-  body.font = "font_small";
-  r.text(width / 2.0, y, d->text, body);
+  sheet::body(r, width / 2.0, y, d->text, wrap);
   y += 160;
   if (d->kind == DialogKind::input) {
-    r.round_rect(kPanelLeft + kPadding, y, kPanelRight - kPadding, y + 72, 12, kField);
-    TextStyle field{"font_ui", HAlign::left, VAlign::middle, kInk, 1, -1, -1};
+    r.round_rect(kPanelLeft + kPadding, y, kPanelRight - kPadding, y + 72, 12, sheet::kField);
+    TextStyle field{"font_ui", HAlign::left, VAlign::middle, sheet::kInk, 1, -1, -1};
     r.text(kPanelLeft + kPadding + 16, y + 36, d->value, field);
   }
   auto boxes = layout(width, height);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const auto& b = boxes[i];
-    r.round_rect(b.x1, b.y1, b.x2, b.y2, 16, i == 0 ? kPrimary : kSecondary);
-    TextStyle label{"font_ui", HAlign::center, VAlign::middle, kWhite, 1, -1, -1};
-    r.text((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, d->buttons[i], label);
+    sheet::pill(r, {b.x1, b.y1, b.x2, b.y2}, d->buttons[i], i == 0);
   }
 }
 

@@ -257,13 +257,27 @@ void Game::draw() {
   for (Object* o : order)
     if (o->alive()) o->on_draw_end(*this);
   dialogs_.draw(r, room_width(), room_height());
+  for (Overlay* o : services_.overlays)
+    if (o->open()) o->draw(r, room_width(), room_height());
   r.end_frame();
   drawing_ = false;
   after_handler();
 }
 
+Overlay* Game::open_overlay() const {
+  for (auto it = services_.overlays.rbegin(); it != services_.overlays.rend(); ++it)
+    if ((*it)->open()) return *it;
+  return nullptr;
+}
+
 void Game::frame() {
   if (ended_ || !room_def_) return;
+  for (Overlay* o : services_.overlays) o->tick();
+  // An open sheet takes the touches; the screen behind it goes on without them.
+  if (Overlay* top = open_overlay()) {
+    if (touch_.released) top->touch(touch_.release_x, touch_.release_y);
+    touch_ = Touch{};
+  }
   if (!dialogs_.modal_open()) {
     run_updates();
   } else if (touch_.released) {

@@ -1,11 +1,10 @@
-# The desktop front end: SDL2 window, renderer, text, sound. Linked into build/quillaro and the
+# The SDL2 implementations of the platform services: window renderer, text, sound. Linked into build/quillaro and the
 # benchmarks; the game library itself never links SDL.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QSDL REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf SDL2_image SDL2_mixer libthai fontconfig)
 
 add_library(quillaro_sdl STATIC ${SDL_SOURCES})
-# quillaro_driver gives settings_from(), defined after this file is read.
-target_link_libraries(quillaro_sdl PUBLIC quillaro_driver quillaro_game PkgConfig::QSDL)
+target_link_libraries(quillaro_sdl PUBLIC quillaro_game PkgConfig::QSDL)
 
 # The art is read at run time from an art/ folder next to the executable (or $QUILLARO_ART).
 set(ART_COPIES "")
@@ -27,7 +26,8 @@ if(SDL_TEST_SOURCES)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(quillaro_sdl_tests ${SDL_TEST_SOURCES})
-  target_link_libraries(quillaro_sdl_tests PRIVATE quillaro_sdl quillaro_driver GTest::gtest GTest::gtest_main pthread)
+  # quillaro_desktop (app/) is defined after this file is read.
+  target_link_libraries(quillaro_sdl_tests PRIVATE quillaro_desktop GTest::gtest GTest::gtest_main pthread)
   target_compile_definitions(quillaro_sdl_tests PRIVATE QUILLARO_BINARY="$<TARGET_FILE:quillaro>")
   add_dependencies(quillaro_sdl_tests quillaro)
   gtest_discover_tests(quillaro_sdl_tests DISCOVERY_TIMEOUT 60

@@ -218,3 +218,39 @@ TEST_F(Lifecycle, TheNextScreenFollowsTheOrderAndEndingStopsTheGame) {
 
 }  // namespace
 }  // namespace q
+
+namespace q {
+namespace {
+
+struct TestSheet : Overlay {
+  bool shown = false;
+  int ticks = 0, draws = 0;
+  std::vector<std::pair<double, double>> touches;
+  bool open() const override { return shown; }
+  void tick() override { ++ticks; }
+  void draw(Renderer&, int, int) override { ++draws; }
+  void touch(double x, double y) override { touches.emplace_back(x, y); }
+};
+
+TEST_F(Lifecycle, AnOpenSheetTakesTheTouchesWhileTheScreenRunsOn) {
+  TestSheet sheet;
+  h = std::make_unique<test::Harness>(catalog);
+  h->platform().services.overlays.push_back(&sheet);
+  h->start();
+  sheet.shown = true;
+  log.clear();
+  h->tap(100, 100);
+  EXPECT_EQ(sheet.touches, (std::vector<std::pair<double, double>>{{100, 100}}));
+  EXPECT_EQ(only("a"), (Log{"a:step", "a:draw", "a:draw_end", "a:step", "a:draw", "a:draw_end"}));
+  EXPECT_EQ(sheet.draws, 2);
+  sheet.shown = false;
+  log.clear();
+  h->tap(100, 100);
+  EXPECT_EQ(sheet.touches.size(), 1u);
+  EXPECT_EQ(only("a")[0], "a:press");
+  EXPECT_EQ(sheet.ticks, 4);
+  EXPECT_EQ(sheet.draws, 2);
+}
+
+}  // namespace
+}  // namespace q

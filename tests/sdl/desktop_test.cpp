@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/sdl/desktop.h"
-#include "platform/sdl/desktop_app.h"
+#include "app/desktop.h"
+#include "app/desktop_app.h"
 #include "platform/sdl/sdl_device.h"
 #include "tests/sdl/sdl_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/driver.h"
-#include "platform/sdl/desktop.h"
+#include "app/desktop.h"
 #include "tests/sdl/sdl_fixture.h"
 
 namespace q::test {

@@ -7,8 +7,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/sdl/desktop.h"
-#include "platform/sdl/desktop_app.h"
+#include "app/desktop.h"
+#include "app/desktop_app.h"
 #include "screens/catalog.h"
 
 namespace q {

@@ -1,0 +1,30 @@
+#include "platform/sheet.h"
+
+namespace q::sheet {
+
+void scrim(Renderer& r, int w, int h) { r.rect(0, 0, w, h, kScrim, false); }
+
+void card(Renderer& r, const Box& b) { r.round_rect(b.x1, b.y1, b.x2, b.y2, kRadius, kCard); }
+
+void pill(Renderer& r, const Box& b, std::string_view label, bool primary) {
+  double radius = std::min(kPillRadius, (b.y2 - b.y1) / 2);
+  if (primary) {
+    r.round_rect(b.x1, b.y1, b.x2, b.y2, radius, kPrimary);
+  } else {
+    constexpr double kRim = 3;
+    r.round_rect(b.x1, b.y1, b.x2, b.y2, radius, kInk);
+    r.round_rect(b.x1 + kRim, b.y1 + kRim, b.x2 - kRim, b.y2 - kRim, radius - kRim, kCard);
+  }
+  TextStyle s{"font_ui", HAlign::center, VAlign::middle, primary ? kWhite : kInk, 1, -1, -1};
+  r.text((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, label, s);
+}
+
+void title(Renderer& r, double cx, double y, std::string_view text, double wrap) {
+  r.text(cx, y, text, TextStyle{"font_ui", HAlign::center, VAlign::top, kInk, 1, -1, wrap});
+}
+
+void body(Renderer& r, double cx, double y, std::string_view text, double wrap) {
+  r.text(cx, y, text, TextStyle{"font_small", HAlign::center, VAlign::top, kInk, 1, -1, wrap});
+}
+
+}  // namespace q::sheet

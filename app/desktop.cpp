@@ -64,7 +64,7 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   audio_ = std::make_unique<SdlAudio>();
   files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
-  services_.reset(new Services{*renderer_, *audio_, *files_, http_, *device_, ads_, legacy_ads_, facebook_, share_,
+  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, share_,
                                game_services_, nullptr});
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();

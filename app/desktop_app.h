@@ -75,6 +75,7 @@ class Desktop {
   // Stand-ins until the desktop has these services; their log is emptied every frame.
   EventLog log_;
   HeadlessHttp http_{log_};
+  HeadlessImages images_{log_};
   HeadlessAdNetwork ads_{log_};
   HeadlessLegacyAds legacy_ads_{log_};
   HeadlessFacebook facebook_{log_};

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/game_services.h"
 #include "platform/http.h"
+#include "platform/images.h"
 #include "platform/overlay.h"
 #include "platform/renderer.h"
 #include "platform/share.h"
@@ -22,6 +23,7 @@ struct Services {
   Audio& audio;
   Files& files;
   Http& http;
+  Images& images;
   Device& device;
   AdNetwork& ads;
   LegacyAds& legacy_ads;

@@ -170,6 +170,7 @@ void Game::back_key() { back_down_ = true; }
 
 void Game::run_updates() {
   // 1. replies
+  services_.images.poll();
   for (auto& r : services_.http.poll()) http_replies_.push_back(std::move(r));
   for (auto& r : dialogs_.take_replies()) dialog_replies_.push_back(std::move(r));
   while (!http_replies_.empty()) {

@@ -3,7 +3,8 @@
 //
 // [Lifecycle contract] Held by tests/runtime/lifecycle_test.cpp.
 //  One frame runs these phases, in this order, over the active objects of the screen:
-//   1. replies   — HTTP replies collected since the last frame, then native dialog replies,
+//   1. replies   — finished image loads become sprites; HTTP replies collected since the
+//                  last frame, then native dialog replies,
 //                  each offered to every active object in creation order.
 //   2. timers    — each running timer counts down by one; one that reaches 0 stops (-1) and
 //                  fires on_timer. A deactivated object's timers stand still.

@@ -57,6 +57,21 @@ std::vector<HttpReply> HeadlessHttp::poll() {
   return out;
 }
 
+void HeadlessImages::load(const std::string& url, const std::string& sprite) {
+  log_.add("image", url);
+  states_[sprite] = ImageState::loading;
+}
+
+ImageState HeadlessImages::state(const std::string& sprite) const {
+  auto it = states_.find(sprite);
+  return it == states_.end() ? ImageState::failed : it->second;
+}
+
+void HeadlessImages::finish(const std::string& sprite, bool ok) {
+  auto it = states_.find(sprite);
+  if (it != states_.end()) it->second = ok ? ImageState::ready : ImageState::failed;
+}
+
 void HeadlessDevice::open_url(const std::string& address) { log_.add("open", address); }
 
 void HeadlessAdNetwork::start(const std::string& app_key) { log_.add("ad_start", app_key); }
@@ -90,7 +105,7 @@ void HeadlessGameServices::post_score(const std::string& id, long long score) {
 void HeadlessGameServices::show_leaderboards() { log_.add("leaderboard_show", true); }
 
 HeadlessPlatform::HeadlessPlatform(Files* files)
-    : services{renderer, audio,  files ? *files : memory_files, http, device, ads, legacy_ads,
-               facebook, share,  game_services, &log} {}
+    : services{renderer, audio,    files ? *files : memory_files, http, images, device, ads,
+               legacy_ads, facebook, share, game_services, &log} {}
 
 }  // namespace q

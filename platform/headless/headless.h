@@ -52,6 +52,19 @@ class HeadlessHttp : public Http {
   std::vector<std::string> requested_;
 };
 
+// Image loads are recorded; each stays loading until a test or the driver finishes it.
+class HeadlessImages : public Images {
+ public:
+  explicit HeadlessImages(EventLog& log) : log_(log) {}
+  void load(const std::string& url, const std::string& sprite) override;
+  ImageState state(const std::string& sprite) const override;
+  void release(const std::string& sprite) override { states_.erase(sprite); }
+  void finish(const std::string& sprite, bool ok);
+ private:
+  EventLog& log_;
+  std::map<std::string, ImageState> states_;
+};
+
 class HeadlessDevice : public Device {
  public:
   explicit HeadlessDevice(EventLog& log) : log_(log) {}
@@ -133,6 +146,7 @@ struct HeadlessPlatform {
   HeadlessAudio audio{log};
   MemoryFiles memory_files;
   HeadlessHttp http{log};
+  HeadlessImages images{log};
   HeadlessDevice device{log};
   HeadlessAdNetwork ads{log};
   HeadlessLegacyAds legacy_ads{log};

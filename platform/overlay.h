@@ -1,6 +1,7 @@
 // A sheet that a desktop stand-in for a phone service (sign-in, share sheet, advert card)
-// shows over the game. The game draws open overlays above its dialogs and gives them every
-// touch while one is open; the game itself goes on running behind them.
+// shows over the game. The game draws open overlays above its dialogs; a touch that comes
+// down where an open overlay covers goes to the topmost such overlay instead of the game,
+// which goes on running behind them.
 #pragma once
 
 namespace q {
@@ -13,7 +14,8 @@ class Overlay {
   virtual bool open() const = 0;
   virtual void tick() {}                              // once a frame, open or not
   virtual void draw(Renderer& r, int w, int h) = 0;   // screen units, only while open
-  virtual void touch(double x, double y) = 0;         // a touch came up at (x, y)
+  virtual bool covers(double x, double y) const { return true; }  // a banner covers a strip
+  virtual void touch(double x, double y) = 0;         // a touch it took came up at (x, y)
 };
 
 }  // namespace q

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "platform/event_log.h"
 #include "runtime/sprite.h"
@@ -265,18 +266,23 @@ void Game::draw() {
   after_handler();
 }
 
-Overlay* Game::open_overlay() const {
+Overlay* Game::overlay_at(double x, double y) const {
   for (auto it = services_.overlays.rbegin(); it != services_.overlays.rend(); ++it)
-    if ((*it)->open()) return *it;
+    if ((*it)->open() && (*it)->covers(x, y)) return *it;
   return nullptr;
 }
 
 void Game::frame() {
   if (ended_ || !room_def_) return;
   for (Overlay* o : services_.overlays) o->tick();
-  // An open sheet takes the touches; the screen behind it goes on without them.
-  if (Overlay* top = open_overlay()) {
-    if (touch_.released) top->touch(touch_.release_x, touch_.release_y);
+  // A touch that came down on an open sheet is the sheet's until it comes up; the screen
+  // behind goes on without it.
+  if (touch_.pressed) touch_overlay_ = overlay_at(touch_.x, touch_.y);
+  if (touch_overlay_) {
+    if (touch_.released) {
+      Overlay* o = std::exchange(touch_overlay_, nullptr);
+      if (o->open()) o->touch(touch_.release_x, touch_.release_y);
+    }
     touch_ = Touch{};
   }
   if (!dialogs_.modal_open()) {

@@ -19,8 +19,9 @@
 //   7. cleanup   — destroyed objects are freed; the back key is forgotten.
 //  While a modal dialog is open, phases 1 to 5 do not run: the screen is held still.
 //  While a native question is open, touches go to it and not to the objects.
-//  While a service's sheet (Services::overlays) is open, it takes every touch instead; the
-//  phases run as usual. Open sheets draw above the dialogs.
+//  A touch that comes down where a service's open sheet (Services::overlays) covers belongs
+//  to that sheet until it comes up, and the objects never see it; the phases run as usual.
+//  Open sheets draw above the dialogs.
 //
 //  create() builds the object and runs its on_create at once, inside the call. A new object
 //  takes part in the phases after the one in progress, not in the one that created it.
@@ -146,7 +147,7 @@ class Game {
   template <class F>
   bool each_active(F&& f);  // false when a move cut the phase short
   bool under_touch(const Object& o, double sx, double sy) const;
-  Overlay* open_overlay() const;
+  Overlay* overlay_at(double x, double y) const;
   void adopt(std::unique_ptr<Object> obj, const std::string& name, double x, double y);
   void after_handler();
   void enter(const std::string& name);
@@ -177,6 +178,7 @@ class Game {
   long long frames_ = 0;
   bool back_down_ = false;
   Touch touch_;
+  Overlay* touch_overlay_ = nullptr;  // the sheet that holds the touch in progress
 };
 
 }  // namespace q

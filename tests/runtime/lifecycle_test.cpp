@@ -227,12 +227,36 @@ struct TestSheet : Overlay {
   int ticks = 0, draws = 0;
   std::vector<std::pair<double, double>> touches;
   bool open() const override { return shown; }
+  bool covers(double, double y) const override { return y >= 1000; }
   void tick() override { ++ticks; }
   void draw(Renderer&, int, int) override { ++draws; }
   void touch(double x, double y) override { touches.emplace_back(x, y); }
 };
 
-TEST_F(Lifecycle, AnOpenSheetTakesTheTouchesWhileTheScreenRunsOn) {
+TEST_F(Lifecycle, AnOpenSheetTakesTheTouchesItCoversWhileTheScreenRunsOn) {
+  catalog.add_room({"low", {{"a", 100, 1050}}, nullptr});
+  TestSheet sheet;
+  h = std::make_unique<test::Harness>(catalog);
+  h->platform().services.overlays.push_back(&sheet);
+  h->start();
+  h->game().goto_room("low");
+  h->run_frames(1);
+  sheet.shown = true;
+  log.clear();
+  h->tap(100, 1050);
+  EXPECT_EQ(sheet.touches, (std::vector<std::pair<double, double>>{{100, 1050}}));
+  EXPECT_EQ(only("a"), (Log{"a:step", "a:draw", "a:draw_end", "a:step", "a:draw", "a:draw_end"}));
+  EXPECT_EQ(sheet.draws, 2);
+  sheet.shown = false;
+  log.clear();
+  h->tap(100, 1050);
+  EXPECT_EQ(sheet.touches.size(), 1u);
+  EXPECT_EQ(only("a")[0], "a:press");
+  EXPECT_EQ(sheet.ticks, 5);
+  EXPECT_EQ(sheet.draws, 2);  // only while open
+}
+
+TEST_F(Lifecycle, ASheetLeavesTheTouchesOutsideItToTheScreen) {
   TestSheet sheet;
   h = std::make_unique<test::Harness>(catalog);
   h->platform().services.overlays.push_back(&sheet);
@@ -240,16 +264,8 @@ TEST_F(Lifecycle, AnOpenSheetTakesTheTouchesWhileTheScreenRunsOn) {
   sheet.shown = true;
   log.clear();
   h->tap(100, 100);
-  EXPECT_EQ(sheet.touches, (std::vector<std::pair<double, double>>{{100, 100}}));
-  EXPECT_EQ(only("a"), (Log{"a:step", "a:draw", "a:draw_end", "a:step", "a:draw", "a:draw_end"}));
-  EXPECT_EQ(sheet.draws, 2);
-  sheet.shown = false;
-  log.clear();
-  h->tap(100, 100);
-  EXPECT_EQ(sheet.touches.size(), 1u);
+  EXPECT_TRUE(sheet.touches.empty());
   EXPECT_EQ(only("a")[0], "a:press");
-  EXPECT_EQ(sheet.ticks, 4);
-  EXPECT_EQ(sheet.draws, 2);
 }
 
 }  // namespace

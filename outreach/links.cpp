@@ -155,13 +155,11 @@ void MenuLink::on_release(Game& g) { open_link(g, name()); }
 
 void MenuLink::on_draw(Game& g) {
   draw_self(g);
-  // The icon at the pill's left end, the label centred in what is left of it.
+  // The icon at the pill's left end, the label in the middle, as the menu's column lines up.
   constexpr double kIconInset = 52, kIconScale = 0.75;
-  const Bounds b = bounds();
-  const double mid_y = y;
-  g.draw_sprite({.sprite = icon_, .x = b.left + kIconInset, .y = mid_y, .scale_x = kIconScale, .scale_y = kIconScale,
+  g.draw_sprite({.sprite = icon_, .x = bounds().left + kIconInset, .y = y, .scale_x = kIconScale, .scale_y = kIconScale,
                  .alpha = alpha});
-  centred(g, (b.left + kIconInset * 2 + b.right) / 2, mid_y, label_, "font_ui", primary_ ? kWhite : kNavy, alpha);
+  centred(g, x, y, label_, "font_ui", primary_ ? kWhite : kNavy, alpha);
 }
 
 btn_gold2000::btn_gold2000() : MenuLink("spr_menu_primary", "spr_link_rate", "ให้คะแนนเกม", true) {}

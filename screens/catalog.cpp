@@ -95,9 +95,9 @@ Catalog game_catalog() {
   room0.entry = room0_entry;
   c.add_room(std::move(room0));
   Room room3 = make_room3();
-  for (Placement p : std::initializer_list<Placement>{{"btn_rate", 176, 760},
-                                                      {"btn_app", 320, 760},
-                                                      {"btn_fanpage", 464, 760},
+  for (Placement p : std::initializer_list<Placement>{{"btn_rate", 176, 744},
+                                                      {"btn_app", 320, 744},
+                                                      {"btn_fanpage", 464, 744},
                                                       {"btn_exit", 320, 980},
                                                       kBackKey,
                                                       {"ads_popup", 0, 0}})

@@ -57,10 +57,10 @@ TEST_F(DesktopLeaving, TheBannerStripLiesUnderTheGameScreenOnlyWhileStandInsAreD
   for (const char* standins : {"1", "0"}) {
     SCOPED_TRACE(standins);
     open(standins);
-    const Pixel before = at(320, 1100);
+    const Pixel before = at(624, 1130);
     go("room0");
     desktop->frame();
-    const Pixel strip = at(320, 1100);
+    const Pixel strip = at(624, 1130);
     if (std::string(standins) == "1") {
       EXPECT_NEAR(strip.r, 0x12, 4);
       EXPECT_NEAR(strip.g, 0x1C, 4);

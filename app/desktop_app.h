@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/driver.h"
+#include "platform/desktop/desktop_ads.h"
 #include "platform/disk_files.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_audio.h"
@@ -76,8 +77,7 @@ class Desktop {
   EventLog log_;
   HeadlessHttp http_{log_};
   HeadlessImages images_{log_};
-  HeadlessAdNetwork ads_{log_};
-  HeadlessLegacyAds legacy_ads_{log_};
+  std::unique_ptr<DesktopAds> ads_;
   HeadlessFacebook facebook_{log_};
   HeadlessShare share_{log_};
   HeadlessGameServices game_services_{log_};

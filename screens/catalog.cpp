@@ -1,5 +1,6 @@
 #include "screens/catalog.h"
 
+#include "outreach/share.h"
 #include "puzzle/rooms.h"
 #include "screens/ads_con.h"
 #include "screens/nav_backdrop.h"
@@ -44,6 +45,7 @@ Catalog game_catalog() {
   add_store_objects(c);
   add_screen_objects(c);
   add_puzzle_objects(c);
+  add_share_objects(c);
   c.add_room({"room_start", {{"ads_con", 320, 480}, {"obj_device", 0, 0}, {"obj_nav_backdrop", 0, 0}}, nullptr});
   c.add_room({"room1",
               {{"object9", 320, 760},
@@ -52,6 +54,9 @@ Catalog game_catalog() {
                {"object69", 176, 936},
                {"btn_quiz", 464, 936}},
               nullptr});
+  // The platform leaderboard at the top left of home (obj_rank only stays on iOS).
+  c.mutable_room("room1")->objects.push_back({"game_center", 48, 40});
+  c.mutable_room("room1")->objects.push_back({"obj_rank", 128, 40});
   c.add_room({"room2", kPassThrough, nullptr});
   c.add_room({"room4", kPassThrough, switch_to_direct_draw});
   c.add_room({"room_map",
@@ -62,6 +67,10 @@ Catalog game_catalog() {
               nullptr});
   Room room0 = make_room0();
   room0.objects.push_back({"object40", 416, 32});
+  // Sharing sits in the right column above the hints; the controller has no image.
+  room0.objects.push_back({"help4", 488, 664});
+  room0.objects.push_back({"obj_sharefiarn", 580, 664});
+  room0.objects.push_back({"obj_controller", 0, 0});
   c.add_room(std::move(room0));
   c.add_room(make_room3());
   c.add_room({"room_rank",

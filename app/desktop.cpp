@@ -64,8 +64,13 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   audio_ = std::make_unique<SdlAudio>();
   files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
-  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, share_,
-                               game_services_, nullptr});
+  share_ = std::make_unique<DesktopShareSheet>(*files_, *device_, files_->folder(), "");
+  game_services_ = std::make_unique<DesktopGameServices>(*files_);
+  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, *share_,
+                               *game_services_, nullptr});
+  services_->overlays.push_back(share_.get());
+  services_->overlays.push_back(&feed_sheet_);
+  services_->overlays.push_back(game_services_.get());
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);

@@ -1,12 +1,41 @@
 #include "platform/desktop/action_sheet.h"
 
+#include <algorithm>
+
 namespace q {
 namespace {
 constexpr double kMargin = 32, kGap = 16, kTitleHeight = 56, kLineHeight = 36;
+constexpr std::size_t kCharsPerRow = 40;  // fewer than the small print fits across the card
+
+// How many rows a line of small print takes when wrapped at spaces, long words cut, counting
+// characters rather than bytes. An over-estimate only leaves a little air.
+double rows(const std::string& line) {
+  std::size_t rows = 1, used = 0, word = 0;
+  auto place = [&] {
+    if (word == 0) return;
+    if (used > 0 && used + 1 + word > kCharsPerRow) ++rows, used = 0;
+    if (used > 0) ++used;
+    while (used + word > kCharsPerRow) word -= kCharsPerRow - used, ++rows, used = 0;
+    used += word;
+    word = 0;
+  };
+  for (unsigned char c : line) {
+    if (c == ' ') place();
+    else if ((c & 0xC0) != 0x80) ++word;
+  }
+  place();
+  return double(rows);
+}
+
+double lines_height(const std::vector<std::string>& lines) {
+  double h = 0;
+  for (const auto& l : lines) h += rows(l) * kLineHeight;
+  return h;
+}
 }
 
 sheet::Box ActionSheet::card_box(int w, int h) const {
-  double height = sheet::kPadding * 2 + kTitleHeight + kLineHeight * double(lines.size()) +
+  double height = sheet::kPadding * 2 + kTitleHeight + lines_height(lines) +
                   (sheet::kButtonHeight + kGap) * double(buttons.size());
   return {kMargin, h - kMargin - height, w - kMargin, h - kMargin};
 }
@@ -30,7 +59,7 @@ void ActionSheet::draw(Renderer& r, int w, int h) const {
   y += kTitleHeight;
   for (const std::string& line : lines) {
     sheet::body(r, cx, y, line, wrap);
-    y += kLineHeight;
+    y += rows(line) * kLineHeight;
   }
   auto boxes = button_boxes(w, h);
   for (std::size_t i = 0; i < boxes.size(); ++i) sheet::pill(r, boxes[i], buttons[i], i == 0);

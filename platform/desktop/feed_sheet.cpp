@@ -13,7 +13,7 @@ void DesktopFeedSheet::show(const std::map<std::string, std::string>& fields) {
     return it == fields.end() ? std::string() : it->second;
   };
   // Shown as the post would read, in the order a feed shows it.
-  sheet_.lines = {field("name"), field("description"), field("caption"), "Link: " + field("link"),
+  sheet_.lines = {field("name"), field("description"), "Caption: " + field("caption"), "Link: " + field("link"),
                   "Picture: " + field("picture"), "(nothing is sent from this computer)"};
   open_ = true;
 }

@@ -2,8 +2,11 @@
 // desktop renderer from the headless game's drawing, decoded back and looked at.
 #include <SDL2/SDL_image.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/desktop.h"
 #include "outreach/share.h"
@@ -192,6 +195,32 @@ TEST_F(SharePicturesOnDisk, ASecondShareReplacesTheFirstImage) {
   }
   EXPECT_EQ(images, 1);
   EXPECT_EQ(h.log().count("share"), 2);
+}
+
+TEST(ShareDriver, TheGameBinaryWritesBothPicturesIntoItsDataFolder) {
+  TempDir dir;
+  std::ofstream(dir.file("script.txt")) << "frames 220\ngoto room0\nframes 2\ntapobj help4\ntapobj obj_sharefiarn\n"
+                                           "state\nshare finish completed 100 Save to Pictures\nframes 1\nstate\n";
+  std::string cmd = std::string("env -u DISPLAY -u SDL_VIDEODRIVER ") + QUILLARO_BINARY + " --headless --save-dir " +
+                    dir.path + "/data --script " + dir.file("script.txt") + " > " + dir.file("out.txt");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream out(dir.file("out.txt"));
+  std::vector<nlohmann::json> states;
+  for (std::string line; std::getline(out, line);) states.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(states.size(), 2u);
+  std::vector<nlohmann::json> files;
+  for (const auto& e : states[0]["events"])
+    if (e.contains("file") || e.contains("share")) files.push_back(e);
+  EXPECT_EQ(files, (std::vector<nlohmann::json>{{{"file", kScreenshotFile}},
+                                                {{"file", kShareImageFile}},
+                                                {{"share", {{"file", kShareImageFile}, {"text", ""}}}}}));
+  EXPECT_EQ(states[1]["dialog"]["text"], "Share completed successfully with Save to Pictures.");
+  for (const std::string& name : {kScreenshotFile, kShareImageFile}) {
+    SurfacePtr s(IMG_Load((dir.path + "/data/" + name).c_str()));
+    ASSERT_TRUE(s) << name;
+    EXPECT_EQ(s->w, 640);
+    EXPECT_EQ(s->h, 1136);
+  }
 }
 
 }  // namespace

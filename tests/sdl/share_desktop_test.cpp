@@ -2,7 +2,9 @@
 // sheet into the pictures folder, and the completion message names the activity chosen.
 #include <SDL2/SDL_image.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/desktop.h"
 #include "app/desktop_app.h"
@@ -16,6 +18,8 @@ class DesktopShare : public ::testing::Test {
  protected:
   void SetUp() override {
     // A home of its own, so the pictures folder is the test's (xdg-user-dir answers $HOME here).
+    if (const char* h = std::getenv("HOME")) old_home = h;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME")) old_config = x;
     setenv("HOME", home.path.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     Options o;
@@ -26,6 +30,11 @@ class DesktopShare : public ::testing::Test {
     desktop->frame();
     game().script([&] { game().goto_room("room0"); });
     desktop->frame();
+  }
+  void TearDown() override {
+    desktop.reset();
+    if (old_home) setenv("HOME", old_home->c_str(), 1);
+    if (old_config) setenv("XDG_CONFIG_HOME", old_config->c_str(), 1);
   }
   Game& game() { return desktop->game(); }
   void click(double x, double y) {
@@ -48,6 +57,7 @@ class DesktopShare : public ::testing::Test {
     return d ? d->text : "";
   }
   TempDir home, data;
+  std::optional<std::string> old_home, old_config;
   std::unique_ptr<Desktop> desktop;
 };
 

@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <charconv>
+#include <climits>
 #include <iostream>
 #include <sstream>
 
@@ -89,10 +90,11 @@ Settings settings_from(const Options& o) {
   return s;
 }
 
-Driver::Driver(const Options& options, Photographer photographer)
+Driver::Driver(const Options& options, Photographer photographer, Rasteriser rasteriser)
     : catalog_(game_catalog()), photographer_(std::move(photographer)) {
   disk_ = std::make_unique<DiskFiles>(options.save_dir ? *options.save_dir : DiskFiles::user_data_folder());
   platform_ = std::make_unique<HeadlessPlatform>(disk_.get());
+  platform_->renderer.set_rasteriser(std::move(rasteriser));
   platform_->device.type = options.platform;
   platform_->device.height = options.display_height;
   game_ = std::make_unique<Game>(platform_->services, catalog_, settings_from(options), options.seed);
@@ -189,6 +191,30 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     } else {
       throw CommandError("ads: interstitial on|off or banner_height N");
     }
+  } else if (c == "share") {
+    // share finish completed N TEXT (TEXT: the rest of the line) | share finish cancelled
+    if (w.size() < 3 || w[1] != "finish" || (w[2] != "completed" && w[2] != "cancelled"))
+      throw CommandError("share: finish completed N TEXT, or finish cancelled");
+    ShareResult r;
+    if (w[2] == "completed") {
+      if (w.size() < 4) throw CommandError("share finish completed: needs the activity's number");
+      long long n = to_int(w[3], "activity");
+      if (n < INT_MIN || n > INT_MAX) throw CommandError("bad activity: " + w[3]);
+      std::size_t at = line.find(w[3], line.find("completed") + 9) + w[3].size();
+      r.completed = true;
+      r.activity = int(n);
+      r.activity_text = at < line.size() ? line.substr(at + 1) : "";
+    } else {
+      argc_is(2, 2);
+    }
+    platform_->share.finish(std::move(r));
+  } else if (c == "gs") {
+    argc_is(2, 2);
+    auto& gs = platform_->game_services;
+    if (w[1] == "signedin" && (w[2] == "on" || w[2] == "off")) gs.is_signed_in = w[2] == "on";
+    else if (w[1] == "available" && (w[2] == "on" || w[2] == "off")) gs.is_available = w[2] == "on";
+    else if (w[1] == "signin" && (w[2] == "succeeds" || w[2] == "fails")) gs.sign_in_succeeds = w[2] == "succeeds";
+    else throw CommandError("gs: signedin on|off, available on|off, or signin succeeds|fails");
   } else if (c == "goto") {
     argc_is(1, 1);
     if (!catalog_.room(w[1])) throw CommandError("goto: no screen " + w[1]);

@@ -43,7 +43,9 @@ class Driver {
   // Renders a recorded frame to a PNG file; the desktop front end supplies it.
   using Photographer = std::function<bool(const RecordingRenderer&, const std::string& path)>;
 
-  explicit Driver(const Options& options, Photographer photographer = nullptr);
+  // The rasteriser turns the game's screenshots and canvases into PNG files; without one
+  // (a build with no desktop front end) no picture is written.
+  explicit Driver(const Options& options, Photographer photographer = nullptr, Rasteriser rasteriser = nullptr);
   // Runs commands until the input ends or `quit`; returns the exit code.
   int run(std::istream& in, std::ostream& out, std::ostream& err);
   // One command; throws std::runtime_error with the message for a bad command.

@@ -28,10 +28,12 @@ int main(int argc, char** argv) {
 #endif
   }
   q::Driver::Photographer photographer;
+  q::Rasteriser rasteriser;
 #if QUILLARO_DESKTOP
   photographer = q::photograph_frame;
+  rasteriser = q::rasterise;
 #endif
-  q::Driver driver(options, photographer);
+  q::Driver driver(options, photographer, rasteriser);
   if (options.script) {
     std::ifstream in(*options.script);
     if (!in) {

@@ -2,6 +2,7 @@
 
 #include "outreach/ads.h"
 #include "outreach/links.h"
+#include "outreach/share.h"
 #include "puzzle/rooms.h"
 #include "screens/ads_con.h"
 #include "screens/nav_backdrop.h"
@@ -64,6 +65,7 @@ Catalog game_catalog() {
   add_ads_objects(c);
   add_link_objects(c);
   add_puzzle_objects(c);
+  add_share_objects(c);
   c.add_room({"room_start", {{"ads_con", 320, 480}, {"obj_device", 0, 0}, {"obj_nav_backdrop", 0, 0}, kBackKey}, nullptr});
   c.add_room({"room1",
               {{"object9", 320, 760},
@@ -74,6 +76,8 @@ Catalog game_catalog() {
                {"obj_vote", 48, 40},
                {"obj_appmore", 128, 40},
                {"obj_fanpage", 208, 40},
+               {"game_center", 288, 40},  // the platform leaderboard; obj_rank stays on iOS only
+               {"obj_rank", 368, 40},
                kBackKey,
                kBanner},
               nullptr});
@@ -93,6 +97,10 @@ Catalog game_catalog() {
   room0.objects.push_back({"obj_menu", 344, 32});
   room0.objects.push_back({"obj_goldfree", 0, 0});
   room0.entry = room0_entry;
+  // Sharing sits in the right column above the hints; the controller has no image.
+  room0.objects.push_back({"help4", 488, 664});
+  room0.objects.push_back({"obj_sharefiarn", 580, 664});
+  room0.objects.push_back({"obj_controller", 0, 0});
   c.add_room(std::move(room0));
   Room room3 = make_room3();
   for (Placement p : std::initializer_list<Placement>{{"btn_rate", 176, 744},

@@ -59,6 +59,8 @@ class SdlRenderer : public Renderer {
   bool save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) override;
   void free_canvas(int canvas) override;
   bool save_screenshot_png(const std::string& path) override;
+  std::string canvas_png(int canvas, int x, int y, int w, int h) override;
+  std::string screenshot_png() override;
   void set_direct_draw() override {}
 
   // [Desktop] The letterbox of the last presented frame, for mapping touches.
@@ -103,6 +105,7 @@ class SdlRenderer : public Renderer {
   SDL_Texture* corner(int radius);
   SDL_Texture* current_target() const;
   bool save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const;
+  std::string texture_png(SDL_Texture* texture, SDL_Rect area) const;
 
   SDL_Renderer* r_;
   SDL_Window* window_;

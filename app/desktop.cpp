@@ -64,17 +64,23 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   audio_ = std::make_unique<SdlAudio>();
   files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
-  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, share_,
+  Settings settings = settings_from(options);
+  http_ = std::make_unique<CurlHttp>(http_limits(settings));
+  image_fetch_ = std::make_unique<CurlHttp>(http_limits(settings));
+  decoder_ = std::make_unique<SdlImageDecoder>(*renderer_);
+  images_ = std::make_unique<HttpImages>(*image_fetch_, *decoder_);
+  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, ads_, legacy_ads_, facebook_, share_,
                                game_services_, nullptr});
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
-  game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);
+  game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
   SDL_StopTextInput();  // on only while a text input is open
 }
 
 Desktop::~Desktop() {
   game_.reset();
   services_.reset();
+  images_.reset();  // its decoder draws into the renderer
   audio_.reset();
   renderer_.reset();
   if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);

@@ -3,6 +3,7 @@
 #pragma once
 #include <boost/asio.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ class HttpServer {
     std::string body;
     std::vector<std::string> headers;  // "Name: value"
     bool announce_length = true;        // else the body ends where the connection closes
+    int delay_ms = 0;                   // before the answer is sent
   };
   using Handler = std::function<Response(const std::string& target)>;
 
@@ -86,6 +88,18 @@ class HttpServer {
       s->socket.close();
       return;
     }
+    if (r.delay_ms > 0) {
+      auto timer = std::make_shared<boost::asio::steady_timer>(io_, std::chrono::milliseconds(r.delay_ms));
+      r.delay_ms = 0;
+      timer->async_wait([this, s, r, timer](boost::system::error_code ec) {
+        if (!ec) answer(s, r);
+      });
+      return;
+    }
+    answer(s, r);
+  }
+
+  void answer(const std::shared_ptr<Session>& s, const Response& r) {
     s->out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n";
     if (r.announce_length) s->out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     for (const auto& h : r.headers) s->out += h + "\r\n";

@@ -114,7 +114,11 @@ void HttpImages::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-    if (stop_) return;
+    if (stop_) {
+      lock.unlock();
+      decoder_.thread_ends();
+      return;
+    }
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();

@@ -46,6 +46,8 @@ class ImageDecoder {
   // On the game thread.
   virtual bool install(const std::string& sprite, std::unique_ptr<Picture> picture) = 0;
   virtual void remove(const std::string& sprite) {}
+  // On the worker thread, as it ends.
+  virtual void thread_ends() {}
 };
 
 // Leaves the decoding to the renderer's own loader, on the game thread (no SDL needed).

@@ -12,6 +12,8 @@ class SdlImageDecoder : public ImageDecoder {
   std::unique_ptr<Picture> decode(const std::string& png) override;
   bool install(const std::string& sprite, std::unique_ptr<Picture> picture) override;
   void remove(const std::string& sprite) override { renderer_.remove_sprite(sprite); }
+  // SDL frees what it keeps per thread (its error text) only for threads it made itself.
+  void thread_ends() override { SDL_TLSCleanup(); }
 
  private:
   SdlRenderer& renderer_;

@@ -22,7 +22,7 @@ std::size_t CurlHttp::take_body(char* data, std::size_t size, std::size_t count,
   return n;
 }
 
-CurlHttp::CurlHttp(CurlLimits limits) : limits_(limits) {
+CurlHttp::CurlHttp(CurlLimits limits, std::string ca_file) : limits_(limits), ca_file_(std::move(ca_file)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   multi_ = curl_multi_init();
 }
@@ -55,6 +55,7 @@ int CurlHttp::get(const std::string& url) {
   set(CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms);
   set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.max_body));  // refused early when announced
   set(CURLOPT_NOSIGNAL, 1L);
+  if (!ca_file_.empty()) set(CURLOPT_CAINFO, ca_file_.c_str());
   set(CURLOPT_WRITEFUNCTION, take_body);
   set(CURLOPT_WRITEDATA, t.get());
   set(CURLOPT_PRIVATE, t.get());

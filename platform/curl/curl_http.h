@@ -22,7 +22,8 @@ struct CurlLimits {
 
 class CurlHttp : public Http {
  public:
-  explicit CurlHttp(CurlLimits limits = {});
+  // `ca_file`: the authorities trusted for HTTPS, in PEM; empty for the system's own.
+  explicit CurlHttp(CurlLimits limits = {}, std::string ca_file = {});
   ~CurlHttp() override;
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
@@ -38,6 +39,7 @@ class CurlHttp : public Http {
   static std::size_t take_body(char* data, std::size_t size, std::size_t count, void* transfer);
   void* multi_ = nullptr;
   CurlLimits limits_;
+  std::string ca_file_;
   int next_id_ = 1;
   std::map<int, std::unique_ptr<Transfer>> transfers_;  // by id: oldest first
   std::vector<HttpReply> failed_;  // refused before they started, handed out at the next poll

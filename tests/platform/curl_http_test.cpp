@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -63,6 +67,29 @@ TEST(CurlHttp, EachReplyCarriesItsOwnIdHttpStatusAndBody) {
   }
   EXPECT_EQ(http.in_flight(), 0);
   EXPECT_TRUE(http.pending().empty());
+}
+
+TEST(CurlHttp, HttpsAnswersWhenTheServersCertificateIsTrustedAndFailsWhenNot) {
+  test::TlsIdentity identity = test::TlsIdentity::for_loopback();
+  HttpServer server([](const std::string& t) { return Response{Response::answer, 200, "secure " + t}; }, &identity);
+  auto ca = std::filesystem::temp_directory_path() / ("quillaro-ca-" + std::to_string(getpid()) + ".pem");
+  std::ofstream(ca) << identity.cert_pem;
+  struct Remove {
+    std::filesystem::path p;
+    ~Remove() { std::filesystem::remove(p); }
+  } remove_ca{ca};
+
+  CurlHttp trusting(kQuick, ca.string());
+  int id = trusting.get(server.url("/list"));
+  auto replies = poll_all(trusting);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].id, id);
+  EXPECT_EQ(replies[0].status, 200);
+  EXPECT_EQ(replies[0].body, "secure /list");
+
+  HttpReply stranger = fetch(server.url("/list"));  // the system's authorities never signed it
+  EXPECT_LT(stranger.status, 0);
+  EXPECT_TRUE(stranger.body.empty());
 }
 
 TEST(CurlHttp, ABodyUpToTheCapArrivesAndOneByteMoreFailsAnnouncedOrNot) {

@@ -1,15 +1,20 @@
 // A small HTTP/1.1 server on a free loopback port, run on a thread of its own, for testing the
-// real client: each request's target goes to a handler that answers, stalls or hangs up.
+// real client: each request's target goes to a handler that answers, stalls or hangs up. Given
+// a certificate, it speaks HTTPS instead.
 #pragma once
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/platform/tls_fixture.h"
 
 namespace q::test {
 
@@ -25,8 +30,13 @@ class HttpServer {
   };
   using Handler = std::function<Response(const std::string& target)>;
 
-  explicit HttpServer(Handler handler) : handler_(std::move(handler)) {
+  explicit HttpServer(Handler handler, const TlsIdentity* tls = nullptr) : handler_(std::move(handler)) {
     using boost::asio::ip::tcp;
+    if (tls) {
+      tls_.emplace(boost::asio::ssl::context::tls_server);
+      tls_->use_certificate_chain(boost::asio::buffer(tls->cert_pem));
+      tls_->use_private_key(boost::asio::buffer(tls->key_pem), boost::asio::ssl::context::pem);
+    }
     acceptor_.open(tcp::v4());
     acceptor_.bind(tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
     acceptor_.listen();
@@ -42,7 +52,7 @@ class HttpServer {
 
   int port() const { return acceptor_.local_endpoint().port(); }
   std::string url(const std::string& target) const {
-    return "http://127.0.0.1:" + std::to_string(port()) + target;
+    return (tls_ ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port()) + target;
   }
   std::vector<std::string> targets() const {
     std::lock_guard lock(mutex_);
@@ -52,21 +62,41 @@ class HttpServer {
  private:
   using Socket = boost::asio::ip::tcp::socket;
   struct Session {
-    explicit Session(Socket s) : socket(std::move(s)) {}
+    Session(Socket s, boost::asio::ssl::context* tls) : socket(std::move(s)) {
+      if (tls) stream.emplace(socket, *tls);
+    }
     Socket socket;
+    std::optional<boost::asio::ssl::stream<Socket&>> stream;  // HTTPS only
     boost::asio::streambuf in;
     std::string out;
+    template <class F>
+    void with_stream(F f) {
+      if (stream)
+        f(*stream);
+      else
+        f(socket);
+    }
   };
 
   void accept() {
     acceptor_.async_accept([this](boost::system::error_code ec, Socket socket) {
       if (ec) return;
-      auto s = std::make_shared<Session>(std::move(socket));
-      boost::asio::async_read_until(s->socket, s->in, "\r\n\r\n",
-                                    [this, s](boost::system::error_code ec, std::size_t) {
-                                      if (!ec) respond(s);
-                                    });
+      auto s = std::make_shared<Session>(std::move(socket), tls_ ? &*tls_ : nullptr);
+      if (s->stream)
+        s->stream->async_handshake(boost::asio::ssl::stream_base::server, [this, s](boost::system::error_code ec) {
+          if (!ec) read(s);
+        });
+      else
+        read(s);
       accept();
+    });
+  }
+
+  void read(const std::shared_ptr<Session>& s) {
+    s->with_stream([&](auto& stream) {
+      boost::asio::async_read_until(stream, s->in, "\r\n\r\n", [this, s](boost::system::error_code ec, std::size_t) {
+        if (!ec) respond(s);
+      });
     });
   }
 
@@ -104,13 +134,16 @@ class HttpServer {
     if (r.announce_length) s->out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     for (const auto& h : r.headers) s->out += h + "\r\n";
     s->out += "\r\n" + r.body;
-    boost::asio::async_write(s->socket, boost::asio::buffer(s->out), [s](boost::system::error_code, std::size_t) {
-      boost::system::error_code ignored;
-      s->socket.shutdown(Socket::shutdown_both, ignored);
+    s->with_stream([&](auto& stream) {
+      boost::asio::async_write(stream, boost::asio::buffer(s->out), [s](boost::system::error_code, std::size_t) {
+        boost::system::error_code ignored;
+        s->socket.shutdown(Socket::shutdown_both, ignored);
+      });
     });
   }
 
   Handler handler_;
+  std::optional<boost::asio::ssl::context> tls_;
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor acceptor_{io_};
   std::vector<std::shared_ptr<Session>> stalled_;  // only touched on the server's thread

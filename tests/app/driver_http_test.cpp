@@ -8,6 +8,7 @@
 
 #include "app/driver.h"
 #include "tests/platform/http_server.h"
+#include "tests/platform/png_fixture.h"
 
 namespace q {
 namespace {
@@ -105,9 +106,8 @@ Options real_options() {
 
 TEST(DriverHttp, RealModeSendsRequestsToTheNetworkAndSettleWaitsForThemInRealTime) {
   HttpServer server([](const std::string& t) {
-    if (t == "/stalled") return Response{Response::stall};
-    Response r{Response::answer, 200, t == "/avatar.png" ? std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x32\0\0\0\x32", 24)
-                                                            : std::string("0|1|2")};
+    if (t == "/stalled") return Response::stalled();
+    Response r = Response::reply(200, t == "/avatar.png" ? test::make_png(50, 50) : std::string("0|1|2"));
     r.delay_ms = 300;  // far longer than 600 frames take when nobody waits
     return r;
   });

@@ -48,8 +48,8 @@ HttpReply fetch(const std::string& url, CurlLimits limits = kQuick) {
 
 TEST(CurlHttp, EachReplyCarriesItsOwnIdHttpStatusAndBody) {
   HttpServer server([](const std::string& t) {
-    if (t == "/missing") return Response{Response::answer, 404, "no such page"};
-    return Response{Response::answer, 200, "body of " + t};
+    if (t == "/missing") return Response::reply(404, "no such page");
+    return Response::reply(200, "body of " + t);
   });
   CurlHttp http(kQuick);
   std::map<int, std::string> asked;
@@ -71,7 +71,7 @@ TEST(CurlHttp, EachReplyCarriesItsOwnIdHttpStatusAndBody) {
 
 TEST(CurlHttp, HttpsAnswersWhenTheServersCertificateIsTrustedAndFailsWhenNot) {
   test::TlsIdentity identity = test::TlsIdentity::for_loopback();
-  HttpServer server([](const std::string& t) { return Response{Response::answer, 200, "secure " + t}; }, &identity);
+  HttpServer server([](const std::string& t) { return Response::reply(200, "secure " + t); }, &identity);
   auto ca = std::filesystem::temp_directory_path() / ("quillaro-ca-" + std::to_string(getpid()) + ".pem");
   std::ofstream(ca) << identity.cert_pem;
   struct Remove {
@@ -94,7 +94,7 @@ TEST(CurlHttp, HttpsAnswersWhenTheServersCertificateIsTrustedAndFailsWhenNot) {
 
 TEST(CurlHttp, ABodyUpToTheCapArrivesAndOneByteMoreFailsAnnouncedOrNot) {
   HttpServer server([](const std::string& t) {
-    Response r{Response::answer, 200, std::string(t.find("over") != std::string::npos ? 1001 : 1000, 'x')};
+    Response r = Response::reply(200, std::string(t.find("over") != std::string::npos ? 1001 : 1000, 'x'));
     r.announce_length = t.find("unannounced") == std::string::npos;
     return r;
   });
@@ -112,8 +112,8 @@ TEST(CurlHttp, ABodyUpToTheCapArrivesAndOneByteMoreFailsAnnouncedOrNot) {
 
 TEST(CurlHttp, ARedirectIsHandedBackAndNotFollowed) {
   HttpServer server([](const std::string& t) {
-    if (t == "/old") return Response{Response::answer, 302, "moved", {"Location: /new"}};
-    return Response{Response::answer, 200, "followed"};
+    if (t == "/old") return Response::reply(302, "moved", {"Location: /new"});
+    return Response::reply(200, "followed");
   });
   HttpReply r = fetch(server.url("/old"));
   EXPECT_EQ(r.status, 302);
@@ -122,10 +122,10 @@ TEST(CurlHttp, ARedirectIsHandedBackAndNotFollowed) {
 }
 
 TEST(CurlHttp, EveryTransferFailureIsANegativeStatusWithNoBody) {
-  HttpServer server([](const std::string&) { return Response{Response::hang_up}; });
+  HttpServer server([](const std::string&) { return Response::hung_up(); });
   int closed_port = 0;
   {
-    HttpServer gone([](const std::string&) { return Response{}; });
+    HttpServer gone([](const std::string&) { return Response::reply(200, ""); });
     closed_port = gone.port();
   }
   std::string closed = "http://127.0.0.1:" + std::to_string(closed_port);
@@ -162,7 +162,7 @@ struct Asker : Object {
 };
 
 TEST(CurlHttp, AStalledServerEndsAsANegativeStatusWhileFramesRunOnUnheld) {
-  HttpServer server([](const std::string&) { return Response{Response::stall}; });
+  HttpServer server([](const std::string&) { return Response::stalled(); });
   CurlHttp http(kQuick);
   HeadlessPlatform platform(nullptr, &http);
   Catalog catalog;
@@ -188,7 +188,7 @@ TEST(CurlHttp, AStalledServerEndsAsANegativeStatusWhileFramesRunOnUnheld) {
 }
 
 TEST(CurlHttp, ClosingWithRequestsInFlightAbandonsThem) {
-  HttpServer server([](const std::string&) { return Response{Response::stall}; });
+  HttpServer server([](const std::string&) { return Response::stalled(); });
   auto http = std::make_unique<CurlHttp>(kQuick);
   for (int i = 0; i < 3; ++i) http->get(server.url("/stalled"));
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(http->poll().empty());

@@ -61,7 +61,7 @@ struct Rig {
 const std::string kAvatar = test::make_png(50, 50);
 
 TEST(HttpImages, APngFromTheServerBecomesTheSpriteItWasAskedFor) {
-  Rig rig([](const std::string&) { return Response{Response::answer, 200, kAvatar}; });
+  Rig rig([](const std::string&) { return Response::reply(200, kAvatar); });
   std::string url = rig.server.url("/app/facebookscore/avatar/1234.png");
   rig.images.load(url, "avatar_row1");
   EXPECT_EQ(rig.images.state("avatar_row1"), ImageState::loading);
@@ -78,13 +78,13 @@ TEST(HttpImages, APngFromTheServerBecomesTheSpriteItWasAskedFor) {
 
 TEST(HttpImages, WhatIsNoAvatarFailsAndOnlyAPictureWithinTheLimitsIsDecoded) {
   Rig rig([](const std::string& t) {
-    if (t == "/404") return Response{Response::answer, 404, kAvatar};
-    if (t == "/html") return Response{Response::answer, 200, "<html>not found</html>"};
-    if (t == "/bomb") return Response{Response::answer, 200, test::make_png(20000, 20000, 0, true)};
-    if (t == "/wide") return Response{Response::answer, 200, test::make_png(257, 1)};
-    if (t == "/empty") return Response{Response::answer, 200, test::make_png(0, 0)};
-    if (t == "/heavy") return Response{Response::answer, 200, kAvatar + std::string(64 * 1024, '\0')};
-    return Response{Response::hang_up};
+    if (t == "/404") return Response::reply(404, kAvatar);
+    if (t == "/html") return Response::reply(200, "<html>not found</html>");
+    if (t == "/bomb") return Response::reply(200, test::make_png(20000, 20000, 0, true));
+    if (t == "/wide") return Response::reply(200, test::make_png(257, 1));
+    if (t == "/empty") return Response::reply(200, test::make_png(0, 0));
+    if (t == "/heavy") return Response::reply(200, kAvatar + std::string(64 * 1024, '\0'));
+    return Response::hung_up();
   });
   const char* targets[] = {"/404", "/html", "/bomb", "/wide", "/empty", "/heavy", "/reset"};
   for (const char* t : targets) rig.images.load(rig.server.url(t), t);
@@ -96,8 +96,8 @@ TEST(HttpImages, WhatIsNoAvatarFailsAndOnlyAPictureWithinTheLimitsIsDecoded) {
 
 TEST(HttpImages, ALoadReleasedOrAskedAgainBeforeItEndsLeavesNoStaleSprite) {
   Rig rig([](const std::string& t) {
-    if (t == "/slow") return Response{Response::stall};
-    return Response{Response::answer, 200, kAvatar};
+    if (t == "/slow") return Response::stalled();
+    return Response::reply(200, kAvatar);
   });
   rig.images.load(rig.server.url("/a.png"), "released");
   rig.images.release("released");

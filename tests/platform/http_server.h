@@ -27,6 +27,23 @@ class HttpServer {
     std::vector<std::string> headers;  // "Name: value"
     bool announce_length = true;        // else the body ends where the connection closes
     int delay_ms = 0;                   // before the answer is sent
+
+    static Response reply(int status, std::string body, std::vector<std::string> headers = {}) {
+      Response r;
+      r.status = status;
+      r.body = std::move(body);
+      r.headers = std::move(headers);
+      return r;
+    }
+    static Response stalled() { return with(stall); }
+    static Response hung_up() { return with(hang_up); }
+
+   private:
+    static Response with(Kind k) {
+      Response r;
+      r.kind = k;
+      return r;
+    }
   };
   using Handler = std::function<Response(const std::string& target)>;
 

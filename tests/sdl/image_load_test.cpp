@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/desktop_app.h"
 #include "platform/curl/curl_http.h"
 #include "platform/http_images.h"
 #include "platform/sdl/sdl_image_decoder.h"
@@ -35,7 +36,7 @@ struct DesktopImages {
 };
 
 TEST(DesktopImages, AnAvatarFromTheServerDrawsStretchedToItsPlace) {
-  DesktopImages d([](const std::string&) { return Response{Response::answer, 200, make_png(40, 20, 0xFF0000)}; });
+  DesktopImages d([](const std::string&) { return Response::reply(200, make_png(40, 20, 0xFF0000)); });
   d.images.load(d.server.url("/app/facebookscore/avatar/77.png"), "avatar_1");
   d.wait();
   ASSERT_EQ(d.images.state("avatar_1"), ImageState::ready);
@@ -60,10 +61,10 @@ TEST(DesktopImages, ABrokenOrOversizedPngEndsFailedAndBecomesNoSprite) {
   std::string scrambled = good;
   for (std::size_t i = 41; i < scrambled.size() - 12; ++i) scrambled[i] = char(0xA5 ^ i);  // the image data
   DesktopImages d([&](const std::string& t) {
-    if (t == "/scrambled") return Response{Response::answer, 200, scrambled};
-    if (t == "/cut") return Response{Response::answer, 200, good.substr(0, good.size() / 2)};
-    if (t == "/bomb") return Response{Response::answer, 200, make_png(20000, 20000, 0, true)};
-    return Response{Response::answer, 200, good + std::string(2 << 20, '\0')};  // over the byte cap
+    if (t == "/scrambled") return Response::reply(200, scrambled);
+    if (t == "/cut") return Response::reply(200, good.substr(0, good.size() / 2));
+    if (t == "/bomb") return Response::reply(200, make_png(20000, 20000, 0, true));
+    return Response::reply(200, good + std::string(2 << 20, '\0'));  // over the byte cap
   });
   const char* targets[] = {"/scrambled", "/cut", "/bomb", "/heavy"};
   for (const char* t : targets) d.images.load(d.server.url(t), t);
@@ -72,6 +73,36 @@ TEST(DesktopImages, ABrokenOrOversizedPngEndsFailedAndBecomesNoSprite) {
     EXPECT_EQ(d.images.state(t), ImageState::failed) << t;
     EXPECT_FALSE(d.screen.r().has_sprite(t)) << t;
   }
+}
+
+struct Listener : Object {
+  static constexpr const char* kName = "listener";
+  std::vector<HttpReply> got;
+  void on_http(Game&, const HttpReply& r) override { got.push_back(r); }
+};
+
+TEST(DesktopImages, TheDesktopGameAsksTheNetworkForItsRepliesAndItsAvatars) {
+  HttpServer server([](const std::string& t) {
+    return Response::reply(200, t == "/avatar.png" ? make_png(50, 50) : std::string("0|1|2"));
+  });
+  TempDir dir;
+  Options o;
+  o.save_dir = dir.path;
+  Desktop desktop(o, WindowSize{320, 568, true});
+  desktop.start();
+  Game& g = desktop.game();
+  auto& listener = g.create<Listener>(0, 0);
+  int id = g.services().http.get(server.url("/list"));
+  g.services().images.load(server.url("/avatar.png"), "avatar_row1");
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while ((listener.got.empty() || g.services().images.state("avatar_row1") == ImageState::loading) &&
+         std::chrono::steady_clock::now() < until)
+    desktop.frame();
+  ASSERT_EQ(listener.got.size(), 1u);
+  EXPECT_EQ(listener.got[0].id, id);
+  EXPECT_EQ(listener.got[0].body, "0|1|2");
+  EXPECT_EQ(g.services().images.state("avatar_row1"), ImageState::ready);
+  EXPECT_TRUE(desktop.renderer().has_sprite("avatar_row1"));
 }
 
 }  // namespace

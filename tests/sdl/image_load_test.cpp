@@ -7,6 +7,7 @@
 
 #include "app/desktop_app.h"
 #include "platform/curl/curl_http.h"
+#include "platform/headless/recording_renderer.h"
 #include "platform/http_images.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "tests/platform/http_server.h"
@@ -73,6 +74,24 @@ TEST(DesktopImages, ABrokenOrOversizedPngEndsFailedAndBecomesNoSprite) {
     EXPECT_EQ(d.images.state(t), ImageState::failed) << t;
     EXPECT_FALSE(d.screen.r().has_sprite(t)) << t;
   }
+}
+
+TEST(DesktopImages, AShotOfAHeadlessFrameShowsTheAvatarsItLoaded) {
+  RecordingRenderer recorded;
+  ASSERT_TRUE(recorded.load_sprite_png("avatar_1", make_png(50, 50, 0xFF0000)));
+  recorded.begin_frame(kBlack);
+  SpriteDraw s;
+  s.sprite = "avatar_1";
+  s.x = 200, s.y = 300;
+  recorded.sprite(s);
+  recorded.end_frame();
+  Offscreen screen;
+  recorded.replay(screen.r());
+  Ink box = ink(screen.screen().get());
+  EXPECT_EQ(box.left, 200);
+  EXPECT_EQ(box.top, 300);
+  EXPECT_EQ(box.width(), 50);
+  EXPECT_EQ(box.height(), 50);
 }
 
 struct Listener : Object {

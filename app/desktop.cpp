@@ -69,8 +69,11 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   image_fetch_ = std::make_unique<CurlHttp>(http_limits(settings));
   decoder_ = std::make_unique<SdlImageDecoder>(*renderer_);
   images_ = std::make_unique<HttpImages>(*image_fetch_, *decoder_);
-  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, ads_, legacy_ads_, facebook_, share_,
+  ads_ = std::make_unique<DesktopAds>(settings.get("ad_standins") != "0");
+  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, *ads_, *ads_, facebook_, share_,
                                game_services_, nullptr});
+  services_->overlays.push_back(&ads_->banner());
+  services_->overlays.push_back(&ads_->card());
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);

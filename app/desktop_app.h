@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/driver.h"
+#include "platform/desktop/desktop_ads.h"
 #include "platform/disk_files.h"
 #include "platform/curl/curl_http.h"
 #include "platform/headless/headless.h"
@@ -80,8 +81,7 @@ class Desktop {
   std::unique_ptr<HttpImages> images_;
   // Stand-ins until the desktop has these services; their log is emptied every frame.
   EventLog log_;
-  HeadlessAdNetwork ads_{log_};
-  HeadlessLegacyAds legacy_ads_{log_};
+  std::unique_ptr<DesktopAds> ads_;
   HeadlessFacebook facebook_{log_};
   HeadlessShare share_{log_};
   HeadlessGameServices game_services_{log_};

@@ -111,6 +111,13 @@ Options parse_options(int argc, char** argv) {
       if (p == "android") o.platform = PlatformType::android;
       else if (p == "ios") o.platform = PlatformType::ios;
       else throw UsageError("--platform takes android or ios, not " + p);
+    } else if (a == "--display-height") {
+      std::string s = need(i);
+      int v = 0;
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || p != s.data() + s.size() || v <= 0)
+        throw UsageError("--display-height takes a positive whole number, not " + s);
+      o.display_height = v;
     } else if (a == "--seed") {
       std::string s = need(i);
       unsigned long long v = 0;
@@ -157,6 +164,7 @@ Driver::Driver(const Options& options, Photographer photographer)
     platform_->http.responder = [](const std::string&) { return std::optional<HttpReply>(); };
   }
   platform_->device.type = options.platform;
+  platform_->device.height = options.display_height;
   game_ = std::make_unique<Game>(platform_->services, catalog_, std::move(settings), options.seed);
   game_->start();
 }
@@ -272,6 +280,18 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     argc_is(1, 1);
     if (w[1] != "on" && w[1] != "off") throw CommandError("net: on or off");
     platform_->device.net_on = w[1] == "on";
+  } else if (c == "ads") {
+    argc_is(2, 2);
+    if (w[1] == "interstitial") {
+      if (w[2] != "on" && w[2] != "off") throw CommandError("ads interstitial: on or off");
+      platform_->legacy_ads.interstitial_ready = w[2] == "on";
+    } else if (w[1] == "banner_height") {
+      long long n = to_int(w[2], "banner height");
+      if (n < 0 || n > 100000) throw CommandError("ads banner_height: 0 to 100000");
+      platform_->legacy_ads.banner_h = int(n);
+    } else {
+      throw CommandError("ads: interstitial on|off or banner_height N");
+    }
   } else if (c == "goto") {
     argc_is(1, 1);
     if (!catalog_.room(w[1])) throw CommandError("goto: no screen " + w[1]);

@@ -65,10 +65,14 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
   Settings settings = settings_from(options);
+  http_ = std::make_unique<CurlHttp>(http_limits(settings));
+  image_fetch_ = std::make_unique<CurlHttp>(http_limits(settings));
+  decoder_ = std::make_unique<SdlImageDecoder>(*renderer_);
+  images_ = std::make_unique<HttpImages>(*image_fetch_, *decoder_);
   ads_ = std::make_unique<DesktopAds>(settings.get("ad_standins") != "0");
   share_ = std::make_unique<DesktopShareSheet>(*files_, *device_, files_->folder(), "");
   game_services_ = std::make_unique<DesktopGameServices>(*files_);
-  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, *ads_, *ads_, facebook_, *share_,
+  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, *ads_, *ads_, facebook_, *share_,
                                *game_services_, nullptr});
   services_->overlays.push_back(&ads_->banner());
   services_->overlays.push_back(share_.get());
@@ -84,6 +88,7 @@ Desktop::Desktop(const Options& options, WindowSize size) {
 Desktop::~Desktop() {
   game_.reset();
   services_.reset();
+  images_.reset();  // its decoder draws into the renderer
   audio_.reset();
   renderer_.reset();
   if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);

@@ -13,9 +13,12 @@
 #include "platform/desktop/game_services.h"
 #include "platform/desktop/share_sheet.h"
 #include "platform/disk_files.h"
+#include "platform/curl/curl_http.h"
 #include "platform/headless/headless.h"
+#include "platform/http_images.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sdl/sdl_renderer.h"
 
 namespace q {
@@ -79,10 +82,11 @@ class Desktop {
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<DiskFiles> files_;
   std::unique_ptr<SdlDevice> device_;
+  std::unique_ptr<CurlHttp> http_, image_fetch_;  // the images fetch on their own client
+  std::unique_ptr<SdlImageDecoder> decoder_;
+  std::unique_ptr<HttpImages> images_;
   // Stand-ins until the desktop has these services; their log is emptied every frame.
   EventLog log_;
-  HeadlessHttp http_{log_};
-  HeadlessImages images_{log_};
   std::unique_ptr<DesktopAds> ads_;
   HeadlessFacebook facebook_{log_};
   std::unique_ptr<DesktopShareSheet> share_;

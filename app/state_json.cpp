@@ -35,6 +35,12 @@ Json dialog_json(const Dialogs& d) {
 }  // namespace
 
 Json game_state(Game& g, HeadlessPlatform& p) {
+  std::vector<std::string> pending;
+  for (const auto& r : p.http.waiting()) pending.push_back(r.url);
+  return game_state(g, p, pending);
+}
+
+Json game_state(Game& g, HeadlessPlatform& p, const std::vector<std::string>& http_pending) {
   const Globals& v = g.globals();
   Json objects = Json::array();
   for (Object* o : g.objects()) {
@@ -54,6 +60,7 @@ Json game_state(Game& g, HeadlessPlatform& p) {
       {"view", {{"left", number(g.view_left)}, {"top", number(g.view_top)}}},
       {"objects", std::move(objects)},
       {"dialog", dialog_json(g.dialogs())},
+      {"http_pending", http_pending},
       {"events", p.log.drain()},
   };
 }

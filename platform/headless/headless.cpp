@@ -44,6 +44,18 @@ void HeadlessHttp::deliver(int id, int status, const std::string& body) {
     }
 }
 
+std::vector<HttpReply> HeadlessHttp::waiting() const {
+  std::vector<HttpReply> out;
+  for (const auto& r : pending_)
+    if (r.status == 0) out.push_back(r);
+  return out;
+}
+
+int RecordingHttp::get(const std::string& url) {
+  if (log) log->add("http", url);
+  return inner_.get(url);
+}
+
 std::vector<HttpReply> HeadlessHttp::poll() {
   std::vector<HttpReply> out;
   std::deque<HttpReply> waiting;
@@ -114,8 +126,9 @@ void HeadlessGameServices::post_score(const std::string& id, long long score) {
 }
 void HeadlessGameServices::show_leaderboards() { log_.add("leaderboard_show", true); }
 
-HeadlessPlatform::HeadlessPlatform(Files* files)
-    : services{renderer, audio,    files ? *files : memory_files, http, images, device, ads,
+HeadlessPlatform::HeadlessPlatform(Files* files, Http* real_http, Images* real_images)
+    : services{renderer, audio, files ? *files : memory_files, real_http ? *real_http : http,
+               real_images ? *real_images : images, device, ads,
                legacy_ads, facebook, share, game_services, &log} {}
 
 }  // namespace q

@@ -45,11 +45,26 @@ class HeadlessHttp : public Http {
   Responder responder;
   void deliver(int id, int status, const std::string& body);
   const std::vector<std::string>& requested() const { return requested_; }
+  // The requests that wait for deliver(), oldest first.
+  std::vector<HttpReply> waiting() const;
  private:
   EventLog& log_;
   int next_id_ = 1;
   std::deque<HttpReply> pending_;  // status 0: waiting for deliver()
   std::vector<std::string> requested_;
+};
+
+// A real client under the headless game (the driver's `--http real`): each request is
+// recorded as HeadlessHttp records it, then goes to the network.
+class RecordingHttp : public Http {
+ public:
+  explicit RecordingHttp(Http& inner) : inner_(inner) {}
+  int get(const std::string& url) override;
+  std::vector<HttpReply> poll() override { return inner_.poll(); }
+  int in_flight() const override { return inner_.in_flight(); }
+  EventLog* log = nullptr;
+ private:
+  Http& inner_;
 };
 
 // Image loads are recorded; each stays loading until a test or the driver finishes it.
@@ -145,7 +160,8 @@ class HeadlessGameServices : public GameServices {
 
 // All headless services in one place. Files default to memory; pass others to use a disk.
 struct HeadlessPlatform {
-  explicit HeadlessPlatform(Files* files = nullptr);
+  // `http` and `images`, when given, stand in place of the recording doubles.
+  explicit HeadlessPlatform(Files* files = nullptr, Http* http = nullptr, Images* images = nullptr);
   EventLog log;
   RecordingRenderer renderer{&log};
   HeadlessAudio audio{log};

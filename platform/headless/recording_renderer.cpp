@@ -57,9 +57,11 @@ void RecordingRenderer::end_frame() {
   last_clear_ = clear_;
 }
 
-bool RecordingRenderer::load_sprite_png(const std::string&, const std::string& png_bytes) {
+bool RecordingRenderer::load_sprite_png(const std::string& name, const std::string& png_bytes) {
   static const std::string kSignature = "\x89PNG\r\n\x1a\n";
-  return png_bytes.compare(0, kSignature.size(), kSignature) == 0;
+  if (png_bytes.compare(0, kSignature.size(), kSignature) != 0) return false;
+  loaded_[name] = png_bytes;
+  return true;
 }
 
 int RecordingRenderer::create_canvas(int w, int h) {
@@ -103,6 +105,10 @@ void RecordingRenderer::set_direct_draw() {
 }
 
 void RecordingRenderer::replay(Renderer& into) const {
+  for (const auto& c : last_) {
+    auto png = c.kind == DrawCall::Kind::sprite ? loaded_.find(c.sprite.sprite) : loaded_.end();
+    if (png != loaded_.end()) into.load_sprite_png(png->first, png->second);
+  }
   into.begin_frame(last_clear_);
   for (const auto& c : last_) {
     if (c.canvas != -1) continue;  // canvases are not part of the screen

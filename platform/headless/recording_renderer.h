@@ -60,7 +60,8 @@ class RecordingRenderer : public Renderer {
 
   const std::vector<DrawCall>& last_frame() const { return last_; }
   Color clear_color() const { return clear_; }
-  // Replays the last whole frame into another renderer (the SDL one, for `shot`).
+  // Replays the last whole frame into another renderer (the SDL one, for `shot`), with the
+  // images loaded at run time that it draws.
   void replay(Renderer& into) const;
 
   // Texts drawn in the last frame, for tests.
@@ -75,6 +76,7 @@ class RecordingRenderer : public Renderer {
   void record(DrawCall c);
   EventLog* log_;  // where the switch to direct drawing is recorded, when anyone listens
   std::vector<DrawCall> current_, last_;
+  std::map<std::string, std::string> loaded_;  // PNG bytes by sprite name, the latest of each
   Color clear_, last_clear_;
   int canvas_ = -1;
   int next_canvas_ = 1;

@@ -202,14 +202,21 @@ bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& pn
   SDL_RWops* in = SDL_RWFromConstMem(png.data(), int(png.size()));
   SDL_Surface* surface = in ? IMG_LoadPNG_RW(in) : nullptr;
   if (in) SDL_RWclose(in);
+  return adopt_sprite_surface(name, surface);
+}
+
+bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* surface) {
   if (!surface) return false;
-  auto old = sprites_.find(name);
-  if (old != sprites_.end()) {
-    for (auto& im : old->second)
-      if (im.texture) SDL_DestroyTexture(im.texture);
-    sprites_.erase(old);
-  }
+  remove_sprite(name);
   return set_image(name, 0, surface, 0, 0);
+}
+
+void SdlRenderer::remove_sprite(const std::string& name) {
+  auto old = sprites_.find(name);
+  if (old == sprites_.end()) return;
+  for (auto& im : old->second)
+    if (im.texture) SDL_DestroyTexture(im.texture);
+  sprites_.erase(old);
 }
 
 // [SECTION] frame

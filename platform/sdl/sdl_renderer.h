@@ -68,6 +68,10 @@ class SdlRenderer : public Renderer {
   // An image from SVG source under a name and frame (art, and sprites for tests).
   bool add_svg_sprite(const std::string& name, int frame, const std::string& svg, double origin_x, double origin_y);
   bool has_sprite(const std::string& name) const { return sprites_.count(name) > 0; }
+  // A picture decoded elsewhere becomes the only frame of a sprite, origin top-left; the
+  // surface is taken (and freed) either way.
+  bool adopt_sprite_surface(const std::string& name, SDL_Surface* surface);
+  void remove_sprite(const std::string& name);
   const std::vector<std::string>& missing_art() const { return missing_art_; }
   // The screen as drawn so far, as a surface (the caller frees it).
   SDL_Surface* read_screen() const;

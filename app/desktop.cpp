@@ -66,6 +66,7 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
   services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, share_,
                                game_services_, nullptr});
+  services_->overlays.push_back(&facebook_);
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);
@@ -100,9 +101,15 @@ SDL_FPoint Desktop::to_screen(double wx, double wy) const {
   return Letterbox::fit(w, h, kScreenW, kScreenH).to_screen(wx, wy);
 }
 
+Overlay* Desktop::typing_overlay() const {
+  for (auto it = services_->overlays.rbegin(); it != services_->overlays.rend(); ++it)
+    if ((*it)->open() && (*it)->takes_text()) return *it;
+  return nullptr;
+}
+
 void Desktop::follow_text_input() {
   const Dialog* d = game_->dialogs().current();
-  bool want = d && d->kind == DialogKind::input;
+  bool want = (d && d->kind == DialogKind::input) || typing_overlay();
   if (want == text_input_) return;
   text_input_ = want;
   if (want)
@@ -166,8 +173,19 @@ bool Desktop::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
         if (!e.key.repeat) g.back_key();
+      } else if (Overlay* sheet = typing_overlay(); sheet && e.key.keysym.sym == SDLK_BACKSPACE) {
+        sheet->backspace();
       } else if (typing && e.key.keysym.sym == SDLK_BACKSPACE) {
-        dialogs.backspace();
+        // While an input method composes, its own keys edit the composition, not the text.
+        if (open->composition.empty()) dialogs.backspace();
+      } else if (typing && e.key.keysym.sym == SDLK_LEFT) {
+        dialogs.cursor_left();
+      } else if (typing && e.key.keysym.sym == SDLK_RIGHT) {
+        dialogs.cursor_right();
+      } else if (typing && e.key.keysym.sym == SDLK_HOME) {
+        dialogs.cursor_home();
+      } else if (typing && e.key.keysym.sym == SDLK_END) {
+        dialogs.cursor_end();
       } else if (typing && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
         std::string value = open->value;  // a copy: submitting closes the dialog that holds it
         dialogs.submit(g, value);
@@ -175,7 +193,13 @@ bool Desktop::handle(const SDL_Event& e) {
       }
       break;
     case SDL_TEXTINPUT:
-      if (typing) dialogs.type_text(e.text.text);
+      if (Overlay* sheet = typing_overlay())
+        sheet->type_text(e.text.text);
+      else if (typing)
+        dialogs.type_text(e.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      if (typing && !typing_overlay()) dialogs.set_composition(e.edit.text);
       break;
     default: break;
   }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/driver.h"
+#include "platform/desktop/desktop_facebook.h"
 #include "platform/disk_files.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_audio.h"
@@ -58,11 +59,13 @@ class Desktop {
   Game& game() { return *game_; }
   SdlRenderer& renderer() { return *renderer_; }
   SdlAudio& audio() { return *audio_; }
+  DesktopFacebook& facebook() { return facebook_; }
   SDL_Window* window() const { return window_; }
   const char* renderer_name() const;
 
  private:
   SDL_FPoint to_screen(double window_x, double window_y) const;
+  Overlay* typing_overlay() const;  // the open sheet that takes the keyboard, if any
   void follow_text_input();
 
   SdlVideo video_;
@@ -78,7 +81,7 @@ class Desktop {
   HeadlessImages images_{log_};
   HeadlessAdNetwork ads_{log_};
   HeadlessLegacyAds legacy_ads_{log_};
-  HeadlessFacebook facebook_{log_};
+  DesktopFacebook facebook_{DesktopFacebook::os_user_name(), &log_};
   HeadlessShare share_{log_};
   HeadlessGameServices game_services_{log_};
   std::unique_ptr<Services> services_;

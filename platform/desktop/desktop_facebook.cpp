@@ -103,7 +103,7 @@ sheet::Box DesktopFacebook::continue_box(int, int h) const {
 
 sheet::Box DesktopFacebook::cancel_box(int, int h) const {
   double top = card_top(h);
-  return {kLeft + sheet::kPadding, top + 352, kRight - sheet::kPadding, top + 352 + sheet::kButtonHeight - 16};
+  return {kLeft + sheet::kPadding, top + 360, kRight - sheet::kPadding, top + 360 + sheet::kButtonHeight - 16};
 }
 
 void DesktopFacebook::draw(Renderer& r, int w, int h) {

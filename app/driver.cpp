@@ -180,7 +180,7 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
       platform_->facebook.status = rest_after("status");
     } else if (w.size() == 3 && w[1] == "me" && w[2] == "none") {
       platform_->facebook.me = Facebook::Fields{};
-    } else if (w.size() >= 4 && w[1] == "me") {
+    } else if (w.size() >= 3 && w[1] == "me") {
       std::size_t at = line.find(w[2], line.find("me", line.find("fb") + 2) + 2) + w[2].size();
       while (at < line.size() && line[at] == ' ') ++at;
       platform_->facebook.me = Facebook::Fields{{"id", w[2]}, {"name", line.substr(at)}};

@@ -93,7 +93,7 @@ TEST(OnlineDriver, ThePuzzleFormSendsItsRequestAndShowsTheGlobals) {
 }
 
 TEST(OnlineDriver, ABadFbCommandIsAnError) {
-  for (const char* bad : {"fb\n", "fb status\n", "fb me 5\n", "fb login\n"}) {
+  for (const char* bad : {"fb\n", "fb status\n", "fb me\n", "fb login\n"}) {
     Played r = drive(bad);
     EXPECT_EQ(r.code, 2) << bad;
     EXPECT_NE(r.err.find("fb"), std::string::npos) << bad;

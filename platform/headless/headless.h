@@ -116,7 +116,6 @@ class HeadlessFacebook : public Facebook {
   void poll() override;
   std::string status = "IDLE";
   std::optional<Fields> me;  // what every graph reply brings from then on; none: no reply yet
-  int graphs_waiting() const { return int(waiting_.size()); }
  private:
   EventLog& log_;
   std::vector<std::weak_ptr<Fields>> waiting_;

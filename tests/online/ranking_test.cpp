@@ -144,6 +144,34 @@ TEST_F(Ranking, TheScoreGoesUpAsThePlayerLooksAtTheList) {
             "http://scores.quillaro.example/app/facebookscore/name.php?fid=8812&sCode=qlrscor&sScore=NTc=&sUser=4LiBIH5+fg==");
 }
 
+TEST_F(Ranking, ARowDrawsGreyDiagonalsThenYellowRankThenAvatarThenWhiteTexts) {
+  answer_all(200, test::top_list_body(11));
+  obj_rank2& row = *rows()[9];  // rank 10 stands where the single digits do
+  const double x = row.x, y = row.y;
+  std::vector<std::string> order;
+  for (const DrawCall& c : h.platform().renderer.last_frame()) {
+    auto at = [&](double dx, double dy) { return c.x == x + dx && c.y == y + dy; };
+    if (c.kind == DrawCall::Kind::text && c.style.font == "font_list" && c.style.halign == HAlign::left) {
+      Color col = c.style.color;
+      for (auto [dx, dy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+        if (col == Color{128, 128, 128, 255} && at(10 + dx, 20 + dy) && c.text == "10") order.push_back("grey rank");
+        if (col == Color{128, 128, 128, 255} && at(120 + dx, 20 + dy) && c.text == "player 10") order.push_back("grey name");
+        if (col == Color{128, 128, 128, 255} && at(460 + dx, 20 + dy) && c.text == "90") order.push_back("grey score");
+      }
+      if (col == Color{255, 255, 0, 255} && at(10, 20) && c.text == "10") order.push_back("yellow rank");
+      if (col == kWhite && at(120, 20) && c.text == "player 10") order.push_back("white name");
+      if (col == kWhite && at(460, 20) && c.text == "90") order.push_back("white score");
+    }
+    if (c.kind == DrawCall::Kind::sprite && c.sprite.x == x + 50 && c.sprite.y == y + 5 && c.sprite.width == 50 &&
+        c.sprite.frame == 1)
+      order.push_back("avatar");
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {"grey rank", "grey name", "grey score"});
+  expected.insert(expected.end(), {"yellow rank", "avatar", "white name", "white score"});
+  EXPECT_EQ(order, expected);
+}
+
 TEST(TopThree, ShowsTheSameFirstThreeAsTheFullList) {
   Catalog c = game_catalog();
   c.add_room({"test_top3", {{"con_showrank2", 8, 100}}, nullptr});

@@ -30,7 +30,7 @@ std::string first_chars(const std::string& s, std::size_t max) {
 
 // [Fields]
 
-QuizField::QuizField(const Spec& spec) : spec_(spec) {
+QuizField::QuizField(const Kind& kind) : kind_(kind) {
   sprite = "spr_quiz_field";
   image_speed = 0;
 }
@@ -41,18 +41,18 @@ bi1_quiz::bi1_quiz() : QuizField({&Globals::bi1quiz, "คำใบ้1", "คำ
 bi2_quiz::bi2_quiz() : QuizField({&Globals::bi2quiz, "คำใบ้2", "คำใบ้:", "คำใบ้ข้อที่ 2", kClueChars}) {}
 bi3_quiz::bi3_quiz() : QuizField({&Globals::bi3quiz, "คำใบ้3", "คำใบ้:", "คำใบ้ข้อที่ 3", kClueChars}) {}
 
-void QuizField::on_create(Game& g) { g.globals().*spec_.global = spec_.placeholder; }
+void QuizField::on_create(Game& g) { g.globals().*kind_.global = kind_.placeholder; }
 
 void QuizField::on_release(Game& g) {
-  std::string& text = g.globals().*spec_.global;
-  if (text == spec_.placeholder) text.clear();
+  std::string& text = g.globals().*kind_.global;
+  if (text == kind_.placeholder) text.clear();
   Dialog d;
   d.kind = DialogKind::input;
-  d.text = spec_.prompt;
+  d.text = kind_.prompt;
   d.value = text;
-  d.max_chars = spec_.max_chars;
-  auto global = spec_.global;
-  std::size_t max = spec_.max_chars;
+  d.max_chars = kind_.max_chars;
+  auto global = kind_.global;
+  std::size_t max = kind_.max_chars;
   d.on_input = [global, max](Game& g, std::string typed) { g.globals().*global = first_chars(typed, max); };
   g.dialogs().open(std::move(d));
 }
@@ -64,10 +64,10 @@ void QuizField::on_draw(Game& g) {
   label.font = "font_small";
   label.color = kLabel;
   label.valign = VAlign::middle;
-  g.draw_text(b.left + 8, b.top - kLabelAbove / 2 - 4, spec_.label, label);
+  g.draw_text(b.left + 8, b.top - kLabelAbove / 2 - 4, kind_.label, label);
   label.halign = HAlign::right;
   label.alpha = 0.7;
-  g.draw_text(b.right - 8, b.top - kLabelAbove / 2 - 4, "ไม่เกิน " + std::to_string(spec_.max_chars) + " ตัวอักษร",
+  g.draw_text(b.right - 8, b.top - kLabelAbove / 2 - 4, "ไม่เกิน " + std::to_string(kind_.max_chars) + " ตัวอักษร",
               label);
   TextStyle s;
   s.font = "font_list";
@@ -75,7 +75,7 @@ void QuizField::on_draw(Game& g) {
   s.valign = VAlign::top;
   s.color = kBlack;
   s.clip_width = b.right - b.left - 32;
-  g.draw_text(x, y, g.globals().*spec_.global, s);
+  g.draw_text(x, y, g.globals().*kind_.global, s);
 }
 
 // [Submit]

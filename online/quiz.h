@@ -22,17 +22,17 @@ class QuizField : public Object {
   void on_draw(Game& g) override;
 
  protected:
-  struct Spec {
+  struct Kind {
     std::string Globals::*global;
     const char* placeholder;
     const char* prompt;
     const char* label;
     std::size_t max_chars;
   };
-  explicit QuizField(const Spec& spec);
+  explicit QuizField(const Kind& kind);
 
  private:
-  Spec spec_;
+  Kind kind_;
 };
 
 class quizcre_quiz : public QuizField {

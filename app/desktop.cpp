@@ -64,12 +64,16 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   audio_ = std::make_unique<SdlAudio>();
   files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
-  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, share_,
+  Settings settings = settings_from(options);
+  ads_ = std::make_unique<DesktopAds>(settings.get("ad_standins") != "0");
+  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, *ads_, *ads_, facebook_, share_,
                                game_services_, nullptr});
+  services_->overlays.push_back(&ads_->banner());
+  services_->overlays.push_back(&ads_->card());
   services_->overlays.push_back(&facebook_);
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
-  game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);
+  game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
   SDL_StopTextInput();  // on only while a text input is open
 }
 

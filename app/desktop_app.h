@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/driver.h"
+#include "platform/desktop/desktop_ads.h"
 #include "platform/desktop/desktop_facebook.h"
 #include "platform/disk_files.h"
 #include "platform/headless/headless.h"
@@ -79,8 +80,7 @@ class Desktop {
   EventLog log_;
   HeadlessHttp http_{log_};
   HeadlessImages images_{log_};
-  HeadlessAdNetwork ads_{log_};
-  HeadlessLegacyAds legacy_ads_{log_};
+  std::unique_ptr<DesktopAds> ads_;
   DesktopFacebook facebook_{DesktopFacebook::os_user_name(), &log_};
   HeadlessShare share_{log_};
   HeadlessGameServices game_services_{log_};

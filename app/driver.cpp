@@ -56,6 +56,13 @@ Options parse_options(int argc, char** argv) {
       if (p == "android") o.platform = PlatformType::android;
       else if (p == "ios") o.platform = PlatformType::ios;
       else throw UsageError("--platform takes android or ios, not " + p);
+    } else if (a == "--display-height") {
+      std::string s = need(i);
+      int v = 0;
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || p != s.data() + s.size() || v <= 0)
+        throw UsageError("--display-height takes a positive whole number, not " + s);
+      o.display_height = v;
     } else if (a == "--seed") {
       std::string s = need(i);
       unsigned long long v = 0;
@@ -87,6 +94,7 @@ Driver::Driver(const Options& options, Photographer photographer)
   disk_ = std::make_unique<DiskFiles>(options.save_dir ? *options.save_dir : DiskFiles::user_data_folder());
   platform_ = std::make_unique<HeadlessPlatform>(disk_.get());
   platform_->device.type = options.platform;
+  platform_->device.height = options.display_height;
   game_ = std::make_unique<Game>(platform_->services, catalog_, settings_from(options), options.seed);
   game_->start();
 }
@@ -186,6 +194,18 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
       platform_->facebook.me = Facebook::Fields{{"id", w[2]}, {"name", line.substr(at)}};
     } else {
       throw CommandError("fb: status TEXT, me ID NAME or me none");
+    }
+  } else if (c == "ads") {
+    argc_is(2, 2);
+    if (w[1] == "interstitial") {
+      if (w[2] != "on" && w[2] != "off") throw CommandError("ads interstitial: on or off");
+      platform_->legacy_ads.interstitial_ready = w[2] == "on";
+    } else if (w[1] == "banner_height") {
+      long long n = to_int(w[2], "banner height");
+      if (n < 0 || n > 100000) throw CommandError("ads banner_height: 0 to 100000");
+      platform_->legacy_ads.banner_h = int(n);
+    } else {
+      throw CommandError("ads: interstitial on|off or banner_height N");
     }
   } else if (c == "goto") {
     argc_is(1, 1);

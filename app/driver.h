@@ -23,6 +23,7 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> save_dir;
   PlatformType platform = PlatformType::android;
+  int display_height = 1136;  // device pixels, as the headless device reports it
   std::uint64_t seed = 1;
   bool seed_given = false;
   std::vector<std::pair<std::string, std::string>> sets;

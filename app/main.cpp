@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   } catch (const q::UsageError& e) {
     std::cerr << "error: " << e.what() << "\n"
               << "usage: quillaro [--headless [--script FILE]] [--save-dir DIR] [--platform android|ios]"
-                 " [--seed N] [--set KEY=VALUE]...\n";
+                 " [--display-height N] [--seed N] [--set KEY=VALUE]...\n";
     return 2;
   }
   if (!options.headless) {

@@ -50,6 +50,24 @@ void btn_facerank::on_release(Game& g) {
   sign_in(g);
 }
 
+void btn_facerank::on_draw(Game& g) {
+  draw_self(g);
+  constexpr double kIconInset = 52, kIconScale = 0.75;
+  SpriteDraw icon;
+  icon.sprite = "spr_facebook";
+  icon.x = bounds().left + kIconInset, icon.y = y;
+  icon.scale_x = icon.scale_y = kIconScale;
+  icon.alpha = alpha;
+  g.draw_sprite(icon);
+  TextStyle s;
+  s.font = "font_ui";
+  s.halign = HAlign::center;
+  s.valign = VAlign::middle;
+  s.color = Color{0x24, 0x37, 0x5F, 255};
+  s.alpha = alpha;
+  g.draw_text(x + 24, y, "อันดับออนไลน์", s);
+}
+
 void facebook_ini::on_create(Game& g) { g.globals().Auth = 0; }
 
 void facebook_ini::on_release(Game& g) {

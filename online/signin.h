@@ -24,9 +24,12 @@ class SignIn : public Object {
   void sign_in(Game& g);
 };
 
+// Stands in the pop-up menu's column: a pill like its neighbours, with the sign-in's icon.
 class btn_facerank : public SignIn {
  public:
   static constexpr const char* kName = "btn_facerank";
+  btn_facerank() { sprite = "spr_menu_outline"; }
+  void on_draw(Game& g) override;
   void on_create(Game& g) override;  // also forgets an earlier sign-in of the run
   void on_press(Game& g) override { alpha = 0.8; }
   void on_release(Game& g) override;

@@ -98,7 +98,7 @@ class HeadlessLegacyAds : public LegacyAds {
   bool interstitial_available() override { return interstitial_ready; }
   void show_interstitial() override;
   int banner_h = 100;
-  bool interstitial_ready = true;
+  bool interstitial_ready = false;
  private:
   EventLog& log_;
 };

@@ -111,5 +111,22 @@ TEST_F(SignInTest, TheFeedPostsSignInStartsAtItsCreationUnseenAndSilent) {
   EXPECT_EQ(h.game().globals().fac_id, "42");
 }
 
+
+TEST(SignInFromTheMenu, TheMenusButtonSignsInAndOpensTheRanking) {
+  Harness h;
+  h.launch_to("room1");
+  test::enter(h, "room0");
+  h.game().globals().fac_id = "old";
+  h.platform().facebook.status = "AUTHORISED";
+  h.platform().facebook.me = Facebook::Fields{{"id", "99"}, {"name", "Nok"}};
+  h.tap(test::the(h.game(), "obj_menu"));
+  ASSERT_TRUE(h.run_until(20, [&] { return !test::named(h.game(), "btn_facerank").empty(); }));
+  EXPECT_EQ(h.game().globals().fac_id, "") << "opening the menu forgets the earlier sign-in";
+  h.tap(test::the(h.game(), "btn_facerank"));
+  ASSERT_TRUE(h.run_until(300, [&] { return h.game().room() == "room_rank"; }));
+  EXPECT_EQ(h.game().globals().fac_id, "99");
+  EXPECT_EQ(h.game().globals().name, "Nok");
+}
+
 }  // namespace
 }  // namespace q

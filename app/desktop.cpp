@@ -79,6 +79,8 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   services_->overlays.push_back(&feed_sheet_);
   services_->overlays.push_back(game_services_.get());
   services_->overlays.push_back(&ads_->card());
+  services_->overlays.push_back(&facebook_);
+  facebook_.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet_.show(fields); };
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
@@ -114,9 +116,15 @@ SDL_FPoint Desktop::to_screen(double wx, double wy) const {
   return Letterbox::fit(w, h, kScreenW, kScreenH).to_screen(wx, wy);
 }
 
+Overlay* Desktop::typing_overlay() const {
+  for (auto it = services_->overlays.rbegin(); it != services_->overlays.rend(); ++it)
+    if ((*it)->open() && (*it)->takes_text()) return *it;
+  return nullptr;
+}
+
 void Desktop::follow_text_input() {
   const Dialog* d = game_->dialogs().current();
-  bool want = d && d->kind == DialogKind::input;
+  bool want = (d && d->kind == DialogKind::input) || typing_overlay();
   if (want == text_input_) return;
   text_input_ = want;
   if (want)
@@ -180,8 +188,19 @@ bool Desktop::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
         if (!e.key.repeat) g.back_key();
+      } else if (Overlay* sheet = typing_overlay(); sheet && e.key.keysym.sym == SDLK_BACKSPACE) {
+        sheet->backspace();
       } else if (typing && e.key.keysym.sym == SDLK_BACKSPACE) {
-        dialogs.backspace();
+        // While an input method composes, its own keys edit the composition, not the text.
+        if (open->composition.empty()) dialogs.backspace();
+      } else if (typing && e.key.keysym.sym == SDLK_LEFT) {
+        dialogs.cursor_left();
+      } else if (typing && e.key.keysym.sym == SDLK_RIGHT) {
+        dialogs.cursor_right();
+      } else if (typing && e.key.keysym.sym == SDLK_HOME) {
+        dialogs.cursor_home();
+      } else if (typing && e.key.keysym.sym == SDLK_END) {
+        dialogs.cursor_end();
       } else if (typing && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
         std::string value = open->value;  // a copy: submitting closes the dialog that holds it
         dialogs.submit(g, value);
@@ -189,7 +208,13 @@ bool Desktop::handle(const SDL_Event& e) {
       }
       break;
     case SDL_TEXTINPUT:
-      if (typing) dialogs.type_text(e.text.text);
+      if (Overlay* sheet = typing_overlay())
+        sheet->type_text(e.text.text);
+      else if (typing)
+        dialogs.type_text(e.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      if (typing && !typing_overlay()) dialogs.set_composition(e.edit.text);
       break;
     default: break;
   }

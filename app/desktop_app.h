@@ -9,6 +9,7 @@
 
 #include "app/driver.h"
 #include "platform/desktop/desktop_ads.h"
+#include "platform/desktop/desktop_facebook.h"
 #include "platform/desktop/feed_sheet.h"
 #include "platform/desktop/game_services.h"
 #include "platform/desktop/share_sheet.h"
@@ -68,11 +69,13 @@ class Desktop {
   DesktopShareSheet& share_sheet() { return *share_; }
   DesktopGameServices& game_services() { return *game_services_; }
   DesktopFeedSheet& feed_sheet() { return feed_sheet_; }
+  DesktopFacebook& facebook() { return facebook_; }
   SDL_Window* window() const { return window_; }
   const char* renderer_name() const;
 
  private:
   SDL_FPoint to_screen(double window_x, double window_y) const;
+  Overlay* typing_overlay() const;  // the open sheet that takes the keyboard, if any
   void follow_text_input();
 
   SdlVideo video_;
@@ -88,7 +91,7 @@ class Desktop {
   // Stand-ins until the desktop has these services; their log is emptied every frame.
   EventLog log_;
   std::unique_ptr<DesktopAds> ads_;
-  HeadlessFacebook facebook_{log_};
+  DesktopFacebook facebook_{DesktopFacebook::os_user_name(), &log_};
   std::unique_ptr<DesktopShareSheet> share_;
   std::unique_ptr<DesktopGameServices> game_services_;
   DesktopFeedSheet feed_sheet_;  // the desktop social client shows its feed dialog here

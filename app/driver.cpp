@@ -282,6 +282,24 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     argc_is(1, 1);
     if (w[1] != "on" && w[1] != "off") throw CommandError("net: on or off");
     platform_->device.net_on = w[1] == "on";
+  } else if (c == "fb") {
+    // The rest of the line after the keyword, spaces and all (names may hold them).
+    auto rest_after = [&](const std::string& word) {
+      std::size_t at = line.find(word, line.find("fb") + 2) + word.size();
+      while (at < line.size() && line[at] == ' ') ++at;
+      return at < line.size() ? line.substr(at) : std::string();
+    };
+    if (w.size() >= 3 && w[1] == "status") {
+      platform_->facebook.status = rest_after("status");
+    } else if (w.size() == 3 && w[1] == "me" && w[2] == "none") {
+      platform_->facebook.me = Facebook::Fields{};
+    } else if (w.size() >= 3 && w[1] == "me") {
+      std::size_t at = line.find(w[2], line.find("me", line.find("fb") + 2) + 2) + w[2].size();
+      while (at < line.size() && line[at] == ' ') ++at;
+      platform_->facebook.me = Facebook::Fields{{"id", w[2]}, {"name", line.substr(at)}};
+    } else {
+      throw CommandError("fb: status TEXT, me ID NAME or me none");
+    }
   } else if (c == "ads") {
     argc_is(2, 2);
     if (w[1] == "interstitial") {

@@ -28,6 +28,7 @@ struct TextStyle {
   double alpha = 1.0;
   double line_sep = -1;
   double wrap_width = -1;
+  double clip_width = -1;  // when positive, a longer line is cut to fit and ends in "…"
 };
 
 struct SpriteDraw {
@@ -38,6 +39,7 @@ struct SpriteDraw {
   double angle = 0;     // degrees, counter-clockwise as on screen
   double alpha = 1;
   Color blend = kWhite;
+  double width = 0, height = 0;  // when both are positive: stretched to this size, scale ignored
 };
 
 class Renderer {

@@ -3,7 +3,8 @@
 //
 // [Lifecycle contract] Held by tests/runtime/lifecycle_test.cpp.
 //  One frame runs these phases, in this order, over the active objects of the screen:
-//   1. replies   — finished image loads become sprites; HTTP replies collected since the
+//   1. replies   — finished image loads become sprites, social graph replies fill their maps;
+//                  HTTP replies collected since the
 //                  last frame, then native dialog replies,
 //                  each offered to every active object in creation order.
 //   2. timers    — each running timer counts down by one; one that reaches 0 stops (-1) and
@@ -110,6 +111,8 @@ class Game {
   int room_width() const { return room_def_->width; }
   int room_height() const { return room_def_->height; }
   int room_speed() const { return room_def_->speed; }
+  // The display the view shows: a room may be larger and scrolled under it.
+  static constexpr int kScreenWidth = 640, kScreenHeight = 1136;
   double view_left = 0, view_top = 0;
   bool back_pressed() const { return back_down_; }
   long long frame_count() const { return frames_; }

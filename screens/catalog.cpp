@@ -1,5 +1,6 @@
 #include "screens/catalog.h"
 
+#include "online/objects.h"
 #include "outreach/ads.h"
 #include "outreach/links.h"
 #include "outreach/share.h"
@@ -65,6 +66,7 @@ Catalog game_catalog() {
   add_ads_objects(c);
   add_link_objects(c);
   add_puzzle_objects(c);
+  add_online_objects(c);
   add_share_objects(c);
   c.add_room({"room_start", {{"ads_con", 320, 480}, {"obj_device", 0, 0}, {"obj_nav_backdrop", 0, 0}, kBackKey}, nullptr});
   c.add_room({"room1",
@@ -111,15 +113,33 @@ Catalog game_catalog() {
                                                       {"ads_popup", 0, 0}})
     room3.objects.push_back(p);
   c.add_room(std::move(room3));
-  c.add_room({"room_rank",
-              {{"obj_nav_backdrop", 0, 0},
-               {"obj_rerank", 320, 840},
-               {"obj_main", kHomeX, kRowY},
-               {"btn_next", kPlayX, kRowY},
-               kBackKey},
-              nullptr});
+  // The list runs below the display: the view scrolls over it (down to 620).
+  Room room_rank{"room_rank",
+                 {{"obj_nav_backdrop", 0, 0},
+                  {"con_rank", 8, 200},
+                  {"obj_top", 600, 730},
+                  {"obj_down", 600, 880},
+                  {"obj_save_facebook", 0, 0},
+                  {"facebook_ini", 576, 112},
+                  {"obj_rerank", 320, 864},
+                  {"obj_main", kHomeX, kRowY},
+                  {"btn_next", kPlayX, kRowY},
+                  kBackKey},
+                 nullptr};
+  room_rank.height = 1136 + 640;
+  c.add_room(std::move(room_rank));
   c.add_room({"room_quiz",
-              {{"obj_nav_backdrop", 0, 0}, {"obj_main", kHomeX, kRowY}, {"btn_go_game", kPlayX, kRowY}, kBackKey},
+              {{"obj_nav_backdrop", 0, 0},
+               {"facebook_ini", 576, 112},
+               {"quizcre_quiz", 320, 272},
+               {"bi1_quiz", 320, 400},
+               {"bi2_quiz", 320, 528},
+               {"bi3_quiz", 320, 656},
+               {"obj_quiz_hint", 320, 764},
+               {"btn_quizcre", 320, 856},
+               {"obj_main", kHomeX, kRowY},
+               {"btn_go_game", kPlayX, kRowY},
+               kBackKey},
               nullptr});
   c.add_room({"room_exit", {{"obj_nav_backdrop", 0, 0}, {"obj_out_ads", 320, 568}}, nullptr});
   return c;

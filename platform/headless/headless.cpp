@@ -95,12 +95,18 @@ void HeadlessLegacyAds::show_banner(int x, int y, int index) {
 void HeadlessLegacyAds::show_interstitial() { log_.add("interstitial", true); }
 
 void HeadlessFacebook::init() { log_.add("facebook_init", true); }
-void HeadlessFacebook::login(const std::vector<std::string>& permissions) {
+void HeadlessFacebook::login(const std::vector<std::string>& permissions, int) {
   log_.add("facebook_login", permissions);
 }
-int HeadlessFacebook::graph_request(const std::string& path, const std::map<std::string, std::string>& params) {
-  log_.add("facebook_graph", EventLog::Json{{"path", path}, {"params", params}});
-  return next_id_++;
+void HeadlessFacebook::graph_request(const std::string& path, const std::string&, std::weak_ptr<Fields> into) {
+  log_.add("facebook_graph", EventLog::Json{{"path", path}, {"params", EventLog::Json::object()}});
+  waiting_.push_back(std::move(into));
+}
+void HeadlessFacebook::poll() {
+  if (!me) return;
+  for (auto& w : waiting_)
+    if (auto map = w.lock()) *map = *me;
+  waiting_.clear();
 }
 void HeadlessFacebook::feed_dialog(const std::map<std::string, std::string>& fields) {
   log_.add("facebook_feed", fields);

@@ -118,18 +118,22 @@ class HeadlessLegacyAds : public LegacyAds {
   EventLog& log_;
 };
 
+// The status reads what a test or the driver set; a graph reply fills its map at the first
+// poll after the request, once `me` holds the fields it brings (it may be set later).
 class HeadlessFacebook : public Facebook {
  public:
   explicit HeadlessFacebook(EventLog& log) : log_(log) {}
   void init() override;
-  void login(const std::vector<std::string>& permissions) override;
+  void login(const std::vector<std::string>& permissions, int login_type) override;
   std::string login_status() override { return status; }
-  int graph_request(const std::string& path, const std::map<std::string, std::string>& params) override;
+  void graph_request(const std::string& path, const std::string& method, std::weak_ptr<Fields> into) override;
   void feed_dialog(const std::map<std::string, std::string>& fields) override;
+  void poll() override;
   std::string status = "IDLE";
+  std::optional<Fields> me;  // what every graph reply brings from then on; none: no reply yet
  private:
   EventLog& log_;
-  int next_id_ = 1;
+  std::vector<std::weak_ptr<Fields>> waiting_;
 };
 
 // A finished share is reported once per finish(), in order, whenever the game asks next.

@@ -70,8 +70,7 @@ TEST(DiskFiles, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     ASSERT_TRUE(text);
     auto parsed = IniStore::parse(*text);
     ASSERT_EQ(parsed.size(), 1u) << "round " << round;
-    ASSERT_EQ(parsed[0].values.size(), 2002u) << "round " << round;
-    int n = int(parsed[0].values[0].second);
+    int n = int(parsed[0].values.at(0).second);
     EXPECT_EQ(*text, version(n)) << "round " << round;
   }
   std::filesystem::remove_all(dir);

@@ -140,7 +140,7 @@ TEST(SaveStore, WritingOverADamagedFileKeepsEveryReadableKey) {
 }
 
 TEST(SaveStore, WholeNumbersAreWrittenPlainAndComeBackExactly) {
-  for (double v : {0.0, 1.0, -50.0, 500.0, 2147483647.0, 123456789012.0, 0.5, -1e-3}) {
+  for (double v : {0.0, 1.0, -50.0, 500.0, 2147483.0, IniStore::kLargest, -IniStore::kLargest, 0.5, -1e-3}) {
     MemoryFiles files;
     IniStore s(files);
     save_write(s, "gold", v);

@@ -42,6 +42,9 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 // [SECTION] the desktop game
 
 Desktop::Desktop(const Options& options, WindowSize size) {
+  files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
+  // Two games writing one save would undo each other's progress.
+  if (!files_->lock()) throw FolderInUse("Quillaro is already running with the data folder " + files_->folder());
   if (!video_.ok()) throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   int w = size.w, h = size.h;
@@ -62,10 +65,11 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   }
   renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH);
   audio_ = std::make_unique<SdlAudio>();
-  files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
   services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, share_,
                                game_services_, nullptr});
+  notice_ = std::make_unique<SaveNotice>(*files_);
+  services_->overlays.push_back(notice_.get());
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);
@@ -214,6 +218,10 @@ int run_desktop(const Options& options) {
     Desktop desktop(options);
     desktop.start();
     return desktop.run();
+  } catch (const FolderInUse& e) {
+    std::fprintf(stderr, "quillaro: %s\n", e.what());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Quillaro", e.what(), nullptr);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillaro: %s\n", e.what());
     return 1;

@@ -6,8 +6,10 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "app/driver.h"
+#include "platform/desktop/save_notice.h"
 #include "platform/disk_files.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_audio.h"
@@ -35,6 +37,11 @@ SDL_Renderer* create_renderer(SDL_Window* window);
 struct WindowSize {
   int w = 0, h = 0;  // 0: the largest that fits the display comfortably
   bool hidden = false;
+};
+
+// Another game holds the data folder.
+struct FolderInUse : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 class Desktop {
@@ -71,6 +78,7 @@ class Desktop {
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<DiskFiles> files_;
+  std::unique_ptr<SaveNotice> notice_;  // tells the player when progress cannot be saved
   std::unique_ptr<SdlDevice> device_;
   // Stand-ins until the desktop has these services; their log is emptied every frame.
   EventLog log_;

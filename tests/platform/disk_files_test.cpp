@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 
 #include "platform/ini_store.h"
@@ -37,6 +39,46 @@ TEST(DiskFiles, RefusesNamesThatCouldLeaveItsFolder) {
     EXPECT_FALSE(f.write(bad, "x")) << bad;
     EXPECT_FALSE(f.read(bad)) << bad;
   }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DiskFiles, AFailedWriteLeavesTheOldFileAndIsReportedOnceUntilTaken) {
+  std::string dir = temp_folder("fail");
+  DiskFiles f(dir);
+  ASSERT_TRUE(f.write("save.ini", "[save]\nlv=3\n"));
+  EXPECT_FALSE(f.take_problem());
+  // The folder's place taken by a file: neither a temporary file nor the folder's flush can be made.
+  std::filesystem::rename(dir, dir + ".moved");
+  { std::ofstream(dir) << "x"; }
+  EXPECT_FALSE(f.write("save.ini", "[save]\nlv=4\n"));
+  EXPECT_FALSE(f.write("save.ini", "[save]\nlv=5\n"));
+  auto p = f.take_problem();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->kind, FileProblem::Kind::write);
+  EXPECT_EQ(p->name, "save.ini");
+  EXPECT_EQ(p->reason, "Not a directory");
+  EXPECT_FALSE(f.take_problem());  // one of a kind until taken
+  std::filesystem::remove(dir);
+  std::filesystem::rename(dir + ".moved", dir);
+  EXPECT_EQ(f.read("save.ini"), "[save]\nlv=3\n");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DiskFiles, OnlyOneHolderOfTheFolderLockAtATime) {
+  std::string dir = temp_folder("lock");
+  auto first = std::make_unique<DiskFiles>(dir);
+  DiskFiles second(dir);
+  EXPECT_TRUE(first->lock());
+  EXPECT_FALSE(second.lock());
+  // Another process sees it held too.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(DiskFiles(dir).lock() ? 1 : 0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  first.reset();
+  EXPECT_TRUE(second.lock());
   std::filesystem::remove_all(dir);
 }
 

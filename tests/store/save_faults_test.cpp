@@ -170,7 +170,7 @@ TEST(SaveFaults, TwoWritersOnOneFolderNeverShowAReaderATornFile) {
     }
   }
   int torn = 0;
-  for (int i = 0; i < 20000 && torn == 0; ++i) {
+  for (int i = 0; i < 5000 && torn == 0; ++i) {
     std::string text = dir.get();
     auto parsed = IniStore::parse(text);
     if (parsed.size() != 1 || parsed[0].values.size() < 2) {

@@ -42,43 +42,38 @@ void Read_reparse(benchmark::State& state) {
   }
 }
 
-// The first read of a game: open, read, parse, look up. `make` builds save.ini's text.
-template <class Make>
-void first_read(benchmark::State& state, Make make) {
-  const std::string dir = bench_folder() + "/first-" + std::to_string(state.range(0));
+constexpr std::size_t kHostileBytes = 10u << 20;
+
+enum class SaveKind { normal, distinct_keys, distinct_sections };
+
+std::string save_text(SaveKind kind) {
+  std::string t;
+  switch (kind) {
+    case SaveKind::normal: return kSave;
+    // Every line a key of its own: a store that searched its keys for each line would take
+    // quadratic time here.
+    case SaveKind::distinct_keys:
+      t = "[save]\n";
+      for (int k = 0; t.size() < kHostileBytes; ++k) t += "key" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+      return t + "lv=12\n";
+    case SaveKind::distinct_sections:
+      for (int k = 0; t.size() < kHostileBytes; ++k) t += "[s" + std::to_string(k) + "]\nk=1\n";
+      return t;
+  }
+  return t;
+}
+
+// The first read of a game: open, read, parse, look up.
+void First_read(benchmark::State& state, SaveKind kind) {
+  const std::string dir = bench_folder() + "/first-" + std::to_string(int(kind));
   std::filesystem::create_directories(dir);
   DiskFiles files(dir);
-  const std::string text = make();
-  files.write("save.ini", text);
+  files.write("save.ini", save_text(kind));
   for (auto _ : state) {
     IniStore store(files);
     benchmark::DoNotOptimize(getlv(store));
   }
   std::filesystem::remove_all(dir);
-}
-
-constexpr std::size_t kHostileBytes = 10u << 20;
-
-void FirstRead_normal(benchmark::State& state) {
-  first_read(state, [] { return kSave; });
-}
-
-// Every line a key of its own: a store that searched its keys for each line would take
-// quadratic time here.
-void FirstRead_distinct_keys(benchmark::State& state) {
-  first_read(state, [] {
-    std::string t = "[save]\n";
-    for (int k = 0; t.size() < kHostileBytes; ++k) t += "key" + std::to_string(k) + "=" + std::to_string(k) + "\n";
-    return t + "lv=12\n";
-  });
-}
-
-void FirstRead_distinct_sections(benchmark::State& state) {
-  first_read(state, [] {
-    std::string t;
-    for (int k = 0; t.size() < kHostileBytes; ++k) t += "[s" + std::to_string(k) + "]\nk=1\n";
-    return t;
-  });
 }
 
 void Write_plain_flush(benchmark::State& state) {
@@ -111,11 +106,14 @@ void Frame_start_screen(benchmark::State& state) {
 
 BENCHMARK(Read_cached)->Name("StoreRead:cached");
 BENCHMARK(Read_reparse)->Name("StoreRead:reopen_and_parse");
-BENCHMARK(FirstRead_normal)->Name("StoreFirstRead:normal_save")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstRead_distinct_keys)->Name("StoreFirstRead:hostile_10MB_distinct_keys")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstRead_distinct_sections)
+BENCHMARK_CAPTURE(First_read, normal, SaveKind::normal)
+    ->Name("StoreFirstRead:normal_save")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(First_read, keys, SaveKind::distinct_keys)
+    ->Name("StoreFirstRead:hostile_10MB_distinct_keys")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(First_read, sections, SaveKind::distinct_sections)
     ->Name("StoreFirstRead:hostile_10MB_distinct_sections")
-    ->Arg(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Write_plain_flush)->Name("StoreWrite:write_and_fsync");
 BENCHMARK(Write_durable)->Name("StoreWrite:durable_replace");

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,10 +155,11 @@ TEST(SaveFaults, AFileLargerThanTheLimitIsReadFromItsFirstPartOnly) {
 // Every read must be one whole version written by one of them.
 TEST(SaveFaults, TwoWritersOnOneFolderNeverShowAReaderATornFile) {
   Folder dir("two");
-  auto version = [](int writer, int n) {
-    std::string t = "[save]\nlv=" + std::to_string(writer) + "\ngold=" + std::to_string(n) + "\n";
-    for (int k = 0; k < 1500; ++k) t += "pad" + std::to_string(k) + "=" + std::to_string(writer) + "\n";
-    return t;
+  std::string pads[3];
+  for (int w = 1; w <= 2; ++w)
+    for (int k = 0; k < 1500; ++k) pads[w] += "pad" + std::to_string(k) + "=" + std::to_string(w) + "\n";
+  auto version = [&](int writer, int n) {
+    return "[save]\nlv=" + std::to_string(writer) + "\ngold=" + std::to_string(n) + "\n" + pads[writer];
   };
   DiskFiles(dir.path).write("save.ini", version(1, 0));
   pid_t writers[2];
@@ -171,14 +173,11 @@ TEST(SaveFaults, TwoWritersOnOneFolderNeverShowAReaderATornFile) {
   }
   int torn = 0;
   for (int i = 0; i < 5000 && torn == 0; ++i) {
-    std::string text = dir.get();
-    auto parsed = IniStore::parse(text);
-    if (parsed.size() != 1 || parsed[0].values.size() < 2) {
-      ++torn;
-      continue;
-    }
-    int writer = int(parsed[0].values[0].second), n = int(parsed[0].values[1].second);
-    if (text != version(writer, n)) ++torn;
+    const std::string text = dir.get();
+    int writer = 0, n = 0;
+    const bool whole = std::sscanf(text.c_str(), "[save]\nlv=%d\ngold=%d\n", &writer, &n) == 2 &&
+                       (writer == 1 || writer == 2) && text == version(writer, n);
+    torn += !whole;
   }
   for (pid_t w : writers) {
     kill(w, SIGKILL);

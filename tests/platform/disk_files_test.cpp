@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,31 @@ TEST(DiskFiles, AFailedWriteLeavesTheOldFileAndIsReportedOnceUntilTaken) {
   std::filesystem::remove(dir);
   std::filesystem::rename(dir + ".moved", dir);
   EXPECT_EQ(f.read("save.ini"), "[save]\nlv=3\n");
+  std::filesystem::remove_all(dir);
+}
+
+// A folder that can be written into but not opened (write and search rights, no read) lets the
+// new file be renamed in, but not flushed: the write must not be called a success.
+TEST(DiskFiles, AWriteWhoseFolderCannotBeFlushedIsAFailure) {
+  std::string dir = temp_folder("noflush");
+  std::filesystem::create_directories(dir);
+  const uid_t player = getuid() == 0 ? 65534 : getuid();  // root reads any folder: play as nobody
+  ASSERT_EQ(chown(dir.c_str(), player, gid_t(-1)), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0300), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 && setuid(player) != 0) _exit(3);
+    DiskFiles f(dir);
+    const bool stored = f.write("save.ini", "[save]\nlv=1\n");
+    auto p = f.take_problem();
+    _exit(!stored && p && p->kind == FileProblem::Kind::write && p->reason == "Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  chmod(dir.c_str(), 0700);
   std::filesystem::remove_all(dir);
 }
 

@@ -111,6 +111,30 @@ TEST(SaveFaults, AFailedReadNeverLeadsToAWriteOverThePlayersFile) {
   EXPECT_EQ(dir.get(), "[save]\nlv=120\ngold=9000\nlv_en=80\nsound=1\n");
 }
 
+// EACCES: a save the player's game may replace (its folder is theirs) but not read.
+TEST(SaveFaults, AnUnreadableSaveIsNeverReplaced) {
+  Folder dir("eacces");
+  dir.put(kPlayer);
+  const uid_t player = getuid() == 0 ? 65534 : getuid();  // root reads any file: play as nobody
+  ASSERT_EQ(chown(dir.path.c_str(), player, gid_t(-1)), 0);
+  ASSERT_EQ(chmod(dir.file().c_str(), 0), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 && setuid(player) != 0) _exit(3);
+    DiskFiles files(dir.path);
+    IniStore s(files);
+    enter_board(s);
+    auto p = files.take_problem();
+    _exit(p && p->reason == "Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  chmod(dir.file().c_str(), 0644);
+  EXPECT_EQ(dir.get(), kPlayer);
+}
+
 TEST(SaveFaults, AFileOfManyKeysKeepsTheGamesKeysAndABoundedNumberOfOthers) {
   Folder dir("keys");
   std::string text = "[save]\n";

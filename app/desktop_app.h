@@ -46,7 +46,8 @@ struct FolderInUse : std::runtime_error {
 
 class Desktop {
  public:
-  // Throws std::runtime_error when there is no window to be had.
+  // Throws std::runtime_error when there is no window to be had, FolderInUse when another
+  // game holds the data folder.
   explicit Desktop(const Options& options, WindowSize size = {});
   ~Desktop();
   Desktop(const Desktop&) = delete;

@@ -18,7 +18,7 @@ class SaveNotice : public Overlay {
   void draw(Renderer& r, int w, int h) override;
   void touch(double x, double y) override;  // the pill closes the card
 
-  static constexpr const char* kTitle = "Progress cannot be saved right now";
+  static constexpr const char* kTitle = "Progress cannot be saved now";
   static std::string message(const FileProblem& p);
   const std::string& text() const { return text_; }
 

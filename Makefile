@@ -8,9 +8,12 @@ DEPS := cmake ninja-build g++ pkg-config \
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev \
   libcurl4-openssl-dev libthai-dev libfontconfig-dev nlohmann-json3-dev fonts-noto-core fonts-thai-tlwg \
   libboost1.81-dev zlib1g-dev libssl-dev \
-  hunspell-th libhunspell-dev
+  hunspell-th libhunspell-dev \
+  clang-14 libclang-rt-14-dev
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build play test bench sanitize clean
+.PHONY: deps configure build play test bench sanitize fuzz clean
 deps:
 	@sh tools/deps.sh $(DEPS)
 
@@ -32,5 +35,12 @@ bench: build
 sanitize:
 	@$(MAKE) test BUILD=build-asan TYPE=Debug SANITIZE=ON
 
+# Every fuzz target for FUZZ_SECONDS each, in a clang build of its own; fails on any finding.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARO_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quillaro_fuzzers
+	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan $(FUZZ_BUILD)

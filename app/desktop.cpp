@@ -42,6 +42,9 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 // [SECTION] the desktop game
 
 Desktop::Desktop(const Options& options, WindowSize size) {
+  files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
+  // Two games writing one save would undo each other's progress.
+  if (!files_->lock()) throw FolderInUse("Quillaro is already running with the data folder " + files_->folder());
   if (!video_.ok()) throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   int w = size.w, h = size.h;
@@ -62,7 +65,6 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   }
   renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH);
   audio_ = std::make_unique<SdlAudio>();
-  files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
   Settings settings = settings_from(options);
   http_ = std::make_unique<CurlHttp>(http_limits(settings));
@@ -74,6 +76,8 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   game_services_ = std::make_unique<DesktopGameServices>(*files_);
   services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, *ads_, *ads_, facebook_, *share_,
                                *game_services_, nullptr});
+  notice_ = std::make_unique<SaveNotice>(*files_);
+  services_->overlays.push_back(notice_.get());
   services_->overlays.push_back(&ads_->banner());
   services_->overlays.push_back(share_.get());
   services_->overlays.push_back(&feed_sheet_);
@@ -253,6 +257,10 @@ int run_desktop(const Options& options) {
     Desktop desktop(options);
     desktop.start();
     return desktop.run();
+  } catch (const FolderInUse& e) {
+    std::fprintf(stderr, "quillaro: %s\n", e.what());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Quillaro", e.what(), nullptr);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillaro: %s\n", e.what());
     return 1;

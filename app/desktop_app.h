@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "app/driver.h"
 #include "platform/desktop/desktop_ads.h"
@@ -13,6 +14,7 @@
 #include "platform/desktop/feed_sheet.h"
 #include "platform/desktop/game_services.h"
 #include "platform/desktop/share_sheet.h"
+#include "platform/desktop/save_notice.h"
 #include "platform/disk_files.h"
 #include "platform/curl/curl_http.h"
 #include "platform/headless/headless.h"
@@ -45,9 +47,15 @@ struct WindowSize {
   bool hidden = false;
 };
 
+// Another game holds the data folder.
+struct FolderInUse : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class Desktop {
  public:
-  // Throws std::runtime_error when there is no window to be had.
+  // Throws std::runtime_error when there is no window to be had, FolderInUse when another
+  // game holds the data folder.
   explicit Desktop(const Options& options, WindowSize size = {});
   ~Desktop();
   Desktop(const Desktop&) = delete;
@@ -84,6 +92,7 @@ class Desktop {
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<DiskFiles> files_;
+  std::unique_ptr<SaveNotice> notice_;  // tells the player when progress cannot be saved
   std::unique_ptr<SdlDevice> device_;
   std::unique_ptr<CurlHttp> http_, image_fetch_;  // the images fetch on their own client
   std::unique_ptr<SdlImageDecoder> decoder_;

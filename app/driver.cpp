@@ -107,6 +107,8 @@ Options parse_options(int argc, char** argv) {
       o.script = need(i);
     } else if (a == "--save-dir") {
       o.save_dir = need(i);
+      // An empty folder name would put the save at the root of the file system.
+      if (o.save_dir->empty()) throw UsageError("--save-dir needs a folder, not an empty name");
     } else if (a == "--platform") {
       std::string p = need(i);
       if (p == "android") o.platform = PlatformType::android;

@@ -69,6 +69,9 @@ class Game {
   void back_key();
   bool ended() const { return ended_; }
   bool touch_held() const { return touch_.down; }
+  // Where the last touch came up, in screen units: for release handlers.
+  double release_x() const { return touch_.release_x; }
+  double release_y() const { return touch_.release_y; }
   // Replies collected but not yet handed to the objects (a move cut their phase short).
   bool replies_waiting() const { return !http_replies_.empty() || !dialog_replies_.empty(); }
 

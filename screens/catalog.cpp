@@ -78,6 +78,7 @@ Catalog game_catalog() {
                {"obj_vote", 48, 40},
                {"obj_appmore", 128, 40},
                {"obj_fanpage", 208, 40},
+               {"con_showrank2", 44, 476},  // the top three, between the tagline and the start button
                {"game_center", 288, 40},  // the platform leaderboard; obj_rank stays on iOS only
                {"obj_rank", 368, 40},
                kBackKey,

@@ -13,9 +13,11 @@ inline std::string top_list_body(int pieces) {
   return body;
 }
 
-inline int count_http(Harness& h, const std::string& address) {
+// Requests for the address, counting from the `from`-th request of the run.
+inline int count_http(Harness& h, const std::string& address, std::size_t from = 0) {
+  const auto& asked = h.platform().http.requested();
   int n = 0;
-  for (const auto& a : h.platform().http.requested()) n += a == address;
+  for (std::size_t i = from; i < asked.size(); ++i) n += asked[i] == address;
   return n;
 }
 

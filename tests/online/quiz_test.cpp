@@ -13,6 +13,7 @@ struct QuizForm : ::testing::Test {
   QuizForm() {
     h.launch_to("room1");
     test::enter(h, "room_quiz");
+    h.log().drain();  // home's own requests for its top three
   }
   void fill(const char* field, const std::string& text) {
     h.tap(test::the(h.game(), field));

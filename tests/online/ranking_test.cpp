@@ -16,8 +16,10 @@ struct Ranking : ::testing::Test {
   Ranking() {
     h.platform().http.responder = [](const std::string&) { return std::optional<HttpReply>(); };
     h.launch_to("room1");
+    before_rank = h.platform().http.requested().size();  // home asks for its top three
     test::enter(h, "room_rank");
   }
+  std::size_t before_rank = 0;
   std::vector<obj_rank2*> rows() { return h.game().all<obj_rank2>(); }
   // Answers every open top-list request with the same body.
   void answer_all(int status, const std::string& body) {
@@ -46,7 +48,9 @@ TEST_F(Ranking, TenRowsSixtyApartEachAskForElevenPieces) {
     EXPECT_EQ(r[i]->num, 3 * (i + 1));
     EXPECT_DOUBLE_EQ(r[i]->y - r[0]->y, 60.0 * i);
   }
-  EXPECT_EQ(test::count_http(h, "http://scores.quillaro.example/app/facebookscore/end.php?sCode=qlrscor&f=tr&l=11"), 10);
+  EXPECT_EQ(test::count_http(h, "http://scores.quillaro.example/app/facebookscore/end.php?sCode=qlrscor&f=tr&l=11",
+                             before_rank),
+            10);
   EXPECT_TRUE(drawn("10"));
   EXPECT_FALSE(h.platform().renderer.sprites("spr_avatar_default").empty());
 }

@@ -84,7 +84,7 @@ void obj_sharefiarn::on_release(Game& g) {
   if (canvas < 0) return;
   std::vector<Object*> order;
   for (Object* o : g.objects())
-    if (o->active() && o->visible) order.push_back(o);
+    if (o->active() && o->visible && !o->backdrop) order.push_back(o);
   std::stable_sort(order.begin(), order.end(), [](Object* a, Object* b) { return a->depth > b->depth; });
 
   r.begin_canvas(canvas);

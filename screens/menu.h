@@ -31,7 +31,7 @@ class obj_menu : public Object {
 class obj_bggame01 : public Object {
  public:
   static constexpr const char* kName = "obj_bggame01";
-  obj_bggame01() { sprite = "spr_backdrop"; image_speed = 0; depth = 1000; }
+  obj_bggame01() { sprite = "spr_backdrop"; image_speed = 0; depth = 1000; backdrop = true; }
 };
 
 // Answers the back key with the leave / stay / rate question.

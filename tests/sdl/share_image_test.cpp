@@ -89,14 +89,19 @@ TEST_F(SharePictures, TheShareImageHoldsTheBoardWhereItStandsAndTheBadgeInItsCor
   EXPECT_EQ(image->w, 640);
   EXPECT_EQ(image->h, 1136);
 
-  // The clue panel, the slots and the keyboard are the screen's, pixel for pixel.
-  int differ = 0;
+  // The clue panel, the slots and the keyboard are the screen's, pixel for pixel; the screen's
+  // backdrop is not an object of the picture, so between them it stays transparent.
+  int differ = 0, opaque = 0;
   for (int y = 40; y < 1000; y += 3)
     for (int x = 0; x < 440; x += 3) {  // left of the share buttons, pressed in one and not the other
       Pixel a = pixel_at(image.get(), x, y), b = pixel_at(screen.get(), x, y);
+      if (a.a < 255) continue;
+      ++opaque;
       differ += a.r != b.r || a.g != b.g || a.b != b.b;
     }
   EXPECT_EQ(differ, 0);
+  EXPECT_GT(opaque, 10000);  // the board is there, not an empty picture
+  EXPECT_EQ(pixel_at(image.get(), 320, 480).a, 0);  // between the slots and the level label
   obj_key* key = h.game().find<obj_key>();
   ASSERT_NE(key, nullptr);
   Pixel cream = pixel_at(image.get(), int(key->x), int(key->y) + 20);  // below the letter

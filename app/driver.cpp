@@ -165,6 +165,7 @@ Driver::Driver(const Options& options, Photographer photographer, Rasteriser ras
   } else {
     // Every request waits for the script's `http reply` or `http fail`.
     platform_->http.responder = [](const std::string&) { return std::optional<HttpReply>(); };
+    platform_->http.forget_on_leave = true;
   }
   platform_->renderer.set_rasteriser(std::move(rasteriser));
   platform_->device.type = options.platform;

@@ -18,6 +18,10 @@ class Http {
   virtual int get(const std::string& url) = 0;
   virtual std::vector<HttpReply> poll() = 0;
   virtual int in_flight() const = 0;
+  // The game has left the screen whose objects sent the requests now in flight: nobody that
+  // could read their replies remains. A real client lets them finish (a score submission
+  // must still arrive); a scripted one may stop waiting for them.
+  virtual void screen_left() {}
 };
 
 }  // namespace q

@@ -117,6 +117,7 @@ void Game::enter(const std::string& name) {
   pending_room_.reset();  // nothing on its way out may choose where the game goes next
   for (auto& o : objects_) graveyard_.push_back(std::move(o));
   objects_.clear();
+  services_.http.screen_left();
   room_ = name;
   room_def_ = catalog_.room(name);
   ++room_generation_;

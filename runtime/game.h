@@ -30,7 +30,8 @@
 //  found, and it is freed in phase 7.
 //  A screen move (goto_room, goto_next_room, restart_room) asked for inside a handler takes
 //  effect when the outermost handler running ends: the rest of that handler still runs, then
-//  every object of the screen gets on_leave and is discarded (no on_destroy), the new screen's
+//  every object of the screen gets on_leave and is discarded (no on_destroy), the HTTP client
+//  hears that the screen was left (Http::screen_left), the new screen's
 //  objects are created in order, and its entry code runs. The frame's remaining update phases
 //  are skipped; drawing shows the new screen. end_game() likewise stops the game after the
 //  handler.

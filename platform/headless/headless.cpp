@@ -51,6 +51,10 @@ std::vector<HttpReply> HeadlessHttp::waiting() const {
   return out;
 }
 
+void HeadlessHttp::screen_left() {
+  if (forget_on_leave) std::erase_if(pending_, [](const HttpReply& r) { return r.status == 0; });
+}
+
 int RecordingHttp::get(const std::string& url) {
   if (log) log->add("http", url);
   return inner_.get(url);

@@ -47,6 +47,10 @@ class HeadlessHttp : public Http {
   const std::vector<std::string>& requested() const { return requested_; }
   // The requests that wait for deliver(), oldest first.
   std::vector<HttpReply> waiting() const;
+  // When set, requests still waiting for deliver() are dropped as their screen is left, so
+  // that a script answers only requests that an object can still read.
+  bool forget_on_leave = false;
+  void screen_left() override;
  private:
   EventLog& log_;
   int next_id_ = 1;

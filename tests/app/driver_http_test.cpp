@@ -81,6 +81,19 @@ TEST(DriverHttp, ScriptedRepliesAnswerTheOldestWaitingRequestWithTheBodyUnescape
   EXPECT_EQ(rig.run("state")["http_pending"], Json::array());
 }
 
+TEST(DriverHttp, RequestsOfAScreenLeftNoLongerWaitForTheScript) {
+  DriverRig rig;
+  rig.run("frames 230");  // home asks for its top three
+  ASSERT_EQ(rig.run("state")["screen"], "room1");
+  rig.run("goto room_rank");
+  rig.run("frames 1");
+  Json pending = rig.run("state")["http_pending"];
+  ASSERT_EQ(pending.size(), 12u);  // the ranking's ten rows and the score submission, none of home's
+  int rows = 0;
+  for (const auto& a : pending) rows += a.get<std::string>().find("/end.php?") != std::string::npos;
+  EXPECT_EQ(rows, 10);
+}
+
 TEST(DriverHttp, BadHttpCommandsStopWithTheirLine) {
   DriverRig rig;
   EXPECT_EQ(rig.error_of("http reply 200 x\n"), "error: line 1: http: no request is waiting for an answer\n");

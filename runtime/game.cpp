@@ -169,6 +169,8 @@ void Game::touch_up(double sx, double sy) {
 
 void Game::back_key() { back_down_ = true; }
 
+void Game::key_typed(TypedKey key) { keys_.push_back(std::move(key)); }
+
 void Game::run_updates() {
   // 1. replies
   services_.images.poll();
@@ -215,6 +217,8 @@ void Game::run_updates() {
         return;
       if (!each_active([&](Object& o) { o.on_global_release(*this); })) return;
     }
+    for (const TypedKey& k : std::exchange(keys_, {}))
+      if (!each_active([&](Object& o) { o.on_key(*this, k); })) return;
   }
 
   // 4. step
@@ -295,6 +299,7 @@ void Game::frame() {
   std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->dead_; });
   graveyard_.clear();
   back_down_ = false;
+  keys_.clear();
   touch_.pressed = touch_.released = false;
   ++frames_;
 }

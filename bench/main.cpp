@@ -42,7 +42,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+#if QUILLARO_DESKTOP
+namespace q {
+int idle_child(int argc, char** argv);  // sdl_bench.cpp
+}
+#endif
+
 int main(int argc, char** argv) {
+#if QUILLARO_DESKTOP
+  if (argc > 1 && std::string(argv[1]) == "--idle-child") return q::idle_child(argc, argv);
+#endif
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

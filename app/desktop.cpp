@@ -131,7 +131,7 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);
-  SDL_StopTextInput();  // on only while a text input is open
+  SDL_StopTextInput();  // on from the first frame unless a dialog other than a text input is open
   times_.game = ms_since(mark);
 }
 
@@ -171,7 +171,7 @@ SDL_FPoint Desktop::to_screen(double wx, double wy) const {
 
 void Desktop::follow_text_input() {
   const Dialog* d = game_->dialogs().current();
-  bool want = d && d->kind == DialogKind::input;
+  bool want = !d || d->kind == DialogKind::input;  // typing plays the board or fills the input
   if (want == text_input_) return;
   text_input_ = want;
   if (want)
@@ -245,10 +245,18 @@ bool Desktop::handle(const SDL_Event& e) {
         std::string value = open->value;  // a copy: submitting closes the dialog that holds it
         dialogs.submit(g, value);
         follow_text_input();
+      } else if (!typing && e.key.keysym.sym == SDLK_BACKSPACE) {
+        g.key_typed({TypedKey::Kind::backspace, ""});
+      } else if (!typing && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
+        g.key_typed({TypedKey::Kind::enter, ""});
       }
       break;
     case SDL_TEXTINPUT:
-      if (typing) dialogs.type_text(e.text.text);
+      if (typing) {
+        dialogs.type_text(e.text.text);
+      } else {
+        for (TypedKey& k : typed_keys(e.text.text)) g.key_typed(std::move(k));
+      }
       break;
     default: break;
   }

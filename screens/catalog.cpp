@@ -5,6 +5,7 @@
 #include "screens/nav_backdrop.h"
 #include "screens/level_map.h"
 #include "screens/nav_buttons.h"
+#include "store/objects.h"
 
 namespace q {
 

@@ -120,7 +120,8 @@ Desktop::Desktop(const Options& options, WindowSize size) {
     throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
   }
   times_.renderer = ms_since(mark);
-  renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH);
+  renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH, find_art_folder(), preload_.get());
+  preload_.reset();
   times_.fonts_and_art = ms_since(mark);
   audio_ = std::make_unique<SdlAudio>();
   times_.sounds = ms_since(mark);

@@ -82,6 +82,8 @@ class Desktop {
   void follow_text_input();
 
   Uint64 started_ = SDL_GetPerformanceCounter();  // first, so the start is timed from here
+  // Art and fonts get under way while SDL's video starts and the window opens.
+  std::unique_ptr<RendererPreload> preload_ = std::make_unique<RendererPreload>();
   SdlVideo video_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;

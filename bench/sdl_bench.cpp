@@ -137,8 +137,8 @@ BENCHMARK(Frame_clear_and_present)->Name("Frame:clear_and_present")->Unit(benchm
 void Frame_board(benchmark::State& state) {
   SdlRenderer& r = desktop().renderer();
   r.set_text_cache_limit(SdlRenderer::kTextCacheEntries);
+  static int move = 0;  // across runs too, so no frame repeats the one before it
   long long presented = r.frames_presented();
-  int move = 0;
   for (auto _ : state) draw_board(r, ++move);
   if (r.frames_presented() - presented != (long long)state.iterations()) state.SkipWithError("a changed frame was skipped");
   state.SetLabel(desktop().renderer_name());
@@ -301,20 +301,25 @@ bool measure_idle(const char* render_driver, bool every_frame, IdleFigures& out,
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return false;
   self[n] = 0;
-  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
-  cmd += render_driver ? std::string(" SDL_RENDER_DRIVER=") + render_driver : " -u SDL_RENDER_DRIVER";
+  std::string cmd = "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy";  // options first
+  if (render_driver) cmd += std::string(" SDL_RENDER_DRIVER=") + render_driver;
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) cmd += " xvfb-run -a -s '-screen 0 1600x2400x24'";
   cmd += std::string(" '") + self + "' --idle-child 3";
   if (every_frame) cmd += " every_frame";
   cmd += " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  char name[64] = {0};
-  int got = std::fscanf(p, "idle %63s %lf %lf %lf", name, &out.cpu_of_core, &out.peak_rss_mb, &out.threads);
-  pclose(p);
-  renderer = name;
-  return got == 4;
+  // xvfb-run -a can lose the race for a display number to a server still shutting down.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return false;
+    char name[64] = {0};
+    int got = std::fscanf(p, "idle %63s %lf %lf %lf", name, &out.cpu_of_core, &out.peak_rss_mb, &out.threads);
+    pclose(p);
+    renderer = name;
+    if (got == 4) return true;
+    SDL_Delay(500);
+  }
+  return false;
 }
 
 void idle(benchmark::State& state, const char* render_driver, bool every_frame) {

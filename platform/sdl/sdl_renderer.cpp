@@ -87,7 +87,7 @@ void FrameHash::add(const Color& c) { add(std::int64_t(c.r) | std::int64_t(c.g) 
 // threads. A large image is cut into bands rasterised side by side (the full-screen backdrop
 // alone takes some 40 ms in one piece), largest images first; the main thread takes finished
 // images as it goes, and does the bands of one it needs that no worker has begun.
-class SdlRenderer::ArtLoader {
+class ArtLoader {
  public:
   struct Image {
     std::string name, path;
@@ -114,8 +114,9 @@ class SdlRenderer::ArtLoader {
     claimed_ = std::make_unique<std::atomic<bool>[]>(bands_.size());
     for (std::size_t i = 0; i < images.size(); ++i) done_[i] = false, left_[i] = int(bands_of_[i].size());
     for (std::size_t b = 0; b < bands_.size(); ++b) claimed_[b] = false;
+    // A few workers: more only crowd out the main thread, which has the window to open.
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::size_t workers = std::clamp<std::size_t>(bands_.size() / 4, 1, std::max(1u, cores - 1));
+    std::size_t workers = std::clamp<std::size_t>(bands_.size() / 4, 1, std::clamp(cores - 1, 1u, kMaxWorkers));
     for (std::size_t i = 0; i < workers; ++i)
       if (SDL_Thread* t = SDL_CreateThread(work, "art", this)) threads_.push_back(t);
     if (threads_.empty()) work(this);
@@ -152,6 +153,7 @@ class SdlRenderer::ArtLoader {
   };
   static constexpr int kBandPixels = 96 * 1024;
   static constexpr int kMaxBands = 8;
+  static constexpr unsigned kMaxWorkers = 6;
 
   void plan() {
     taken_.assign(images.size(), false);
@@ -259,6 +261,25 @@ class SdlRenderer::ArtLoader {
   std::vector<SDL_Thread*> threads_;
 };
 
+RendererPreload::RendererPreload(const std::string& art_folder, double scale)
+    : art_(std::make_unique<ArtLoader>(art_folder, scale)), scale_(scale) {
+  fonts_ = SDL_CreateThread(open_fonts, "fonts", this);
+  if (!fonts_) open_fonts(this);
+}
+
+RendererPreload::~RendererPreload() { take_text(); }
+
+int RendererPreload::open_fonts(void* self) {
+  auto* me = static_cast<RendererPreload*>(self);
+  me->text_ = std::make_unique<TextEngine>(me->scale_);
+  return 0;
+}
+
+std::unique_ptr<TextEngine> RendererPreload::take_text() {
+  if (fonts_) SDL_WaitThread(std::exchange(fonts_, nullptr), nullptr);
+  return std::move(text_);
+}
+
 namespace {
 // Target pixels per screen pixel for a window's output: never below 1:1.
 double output_scale(SDL_Renderer* r, SDL_Window* window, int width, int height) {
@@ -270,10 +291,13 @@ double output_scale(SDL_Renderer* r, SDL_Window* window, int width, int height) 
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, int height,
-                         const std::string& art_folder)
+                         const std::string& art_folder, RendererPreload* preload)
     : r_(renderer), window_(window), width_(width), height_(height),
       scale_(output_scale(renderer, window, width, height)), art_folder_(art_folder),
-      art_(std::make_unique<ArtLoader>(art_folder_, scale_)), text_(scale_) {
+      art_(preload ? std::move(preload->art_) : nullptr), text_(preload ? preload->take_text() : nullptr) {
+  if (!art_ || art_->scale != scale_) art_ = std::make_unique<ArtLoader>(art_folder_, scale_);
+  if (!text_) text_ = std::make_unique<TextEngine>(scale_);
+  text_->set_scale(scale_);
   wanted_scale_ = scale_;
   if (window_) SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
   screen_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
@@ -298,31 +322,41 @@ SdlRenderer::~SdlRenderer() {
   }
 }
 
-// Takes what the loader has finished (all of it, waiting, when asked); art that arrives
-// changes what the same drawing shows, so the next frame is drawn.
-void SdlRenderer::take_art(bool wait_all) {
+// Takes up to `most` images the loader has finished (all of them, waiting, when asked). Each
+// costs a texture upload, so the first frame takes only its own and later frames a few at a
+// time. Art that arrives for a sprite on the screen changes what the same drawing shows.
+void SdlRenderer::take_art(bool wait_all, int most) {
   if (!art_) return;
   ArtLoader& loader = *art_;
-  for (std::size_t i = 0; i < loader.images.size(); ++i) {
+  for (std::size_t i = 0; i < loader.images.size() && (wait_all || most > 0); ++i) {
     if (loader.taken(i)) continue;
     if (wait_all) loader.finish(i);
     if (!loader.ready(i)) continue;
-    auto& im = loader.images[i];
-    double density = loader.scale;
-    if (im.surface && im.width > 0) density = double(im.surface->w) / im.width;
-    if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y, density) && loader.scale == scale_ &&
-        !sprites_.count(im.name))
-      missing_art_.push_back(im.path);
-    im.surface = nullptr;  // set_image has freed it
-    loader.take(i);
-    dirty_ = true;
+    --most;
+    take_image(i);
+    for (const Op& op : ops_)
+      if (op.kind == Op::Kind::sprite && op.sprite.sprite == loader.images[i].name) dirty_ = true;
   }
-  if (loader.all_taken()) {
-    if (!missing_art_.empty())
-      std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", missing_art_.size(),
-                   loader.folder.c_str(), missing_art_.front().c_str());
-    art_.reset();
-  }
+  if (loader.all_taken()) finish_art();
+}
+
+void SdlRenderer::take_image(std::size_t i) {
+  ArtLoader& loader = *art_;
+  auto& im = loader.images[i];
+  double density = im.surface && im.width > 0 ? double(im.surface->w) / im.width : loader.scale;
+  bool had = sprites_.count(im.name) > 0;  // at another scale: not missing
+  if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y, density) && !had)
+    missing_art_.push_back(im.path);
+  im.surface = nullptr;  // set_image has freed it
+  loader.take(i);
+}
+
+void SdlRenderer::finish_art() {
+  if (!missing_art_.empty() && !warned_art_)
+    std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", missing_art_.size(),
+                 art_->folder.c_str(), missing_art_.front().c_str());
+  warned_art_ = true;
+  art_.reset();
 }
 
 // A sprite about to be drawn for the first time waits for its images; one drawn already at
@@ -332,7 +366,9 @@ void SdlRenderer::need_sprite(const std::string& name) {
   auto it = art_->by_name.find(name);
   if (it == art_->by_name.end()) return;
   for (std::size_t i : it->second) art_->finish(i);
-  take_art(false);
+  for (std::size_t i : it->second)
+    if (!art_->taken(i)) take_image(i);
+  if (art_->all_taken()) finish_art();
 }
 
 bool SdlRenderer::has_sprite(const std::string& name) {
@@ -341,7 +377,7 @@ bool SdlRenderer::has_sprite(const std::string& name) {
 }
 
 const std::vector<std::string>& SdlRenderer::missing_art() {
-  take_art(true);
+  take_art(true, 0);
   return missing_art_;
 }
 
@@ -413,7 +449,6 @@ void SdlRenderer::begin_frame(Color clear) {
   clear_ = clear;
   hash_ = FrameHash();
   hash_.add(clear);
-  take_art(false);
 }
 
 Letterbox SdlRenderer::letterbox() const {
@@ -447,7 +482,7 @@ void SdlRenderer::set_scale(double scale) {
   SDL_DestroyTexture(screen_);
   screen_ = t;
   scale_ = scale;
-  text_.set_scale(scale);
+  text_->set_scale(scale);
   clear_text_cache();
   for (auto& [r, c] : corners_) SDL_DestroyTexture(c);
   corners_.clear();
@@ -475,6 +510,7 @@ void SdlRenderer::flush() {
 void SdlRenderer::end_frame() {
   canvas_ = 0;
   discard_ = false;
+  if (frames_drawn_ > 0) take_art(false, kArtPerFrame);
   if (!window_) {
     pending_ = true;
     flush();
@@ -562,16 +598,16 @@ void SdlRenderer::draw_sprite_now(const SpriteDraw& d, double k) {
 
 SdlRenderer::TextBlock SdlRenderer::make_text(const std::string& font, std::string_view text, const TextStyle& style) {
   TextBlock block;
-  block.density = text_.scale();
-  const Face* face = text_.face(font);
+  block.density = text_->scale();
+  const Face* face = text_->face(font);
   if (!face) return block;
-  double e = text_.scale();
-  TextLayout layout = text_.layout(*face, text, style.line_sep > 0 ? style.line_sep * e : style.line_sep,
+  double e = text_->scale();
+  TextLayout layout = text_->layout(*face, text, style.line_sep > 0 ? style.line_sep * e : style.line_sep,
                                    style.wrap_width > 0 ? style.wrap_width * e : style.wrap_width);
   block.w = layout.width;
   block.h = layout.height;
   block.anchor_x = TextEngine::anchor_x(layout, style.halign);
-  SDL_Surface* surface = text_.rasterise(layout, style.halign);
+  SDL_Surface* surface = text_->rasterise(layout, style.halign);
   if (!surface) return block;
   ++texts_rasterised_;
   // Most of a line box is empty above and below the letters; blending it nine times for
@@ -615,7 +651,7 @@ void SdlRenderer::text(double x, double y, std::string_view text, const TextStyl
 }
 
 void SdlRenderer::draw_text_now(double x, double y, std::string_view text, const TextStyle& style, double k) {
-  if (!text_.ok()) {
+  if (!text_->ok()) {
     if (!warned_fonts_) std::fprintf(stderr, "quillaro: no Thai font found; text is not drawn\n");
     warned_fonts_ = true;
     return;

@@ -41,6 +41,28 @@ struct Letterbox {
   SDL_FPoint to_screen(double wx, double wy) const;
 };
 
+class ArtLoader;
+class SdlRenderer;
+
+// What a renderer can begin before SDL's video is up, and go on with while the window opens:
+// the art rasterised (at a guessed pixel scale) and the fonts found and opened, on SDL threads.
+class RendererPreload {
+ public:
+  explicit RendererPreload(const std::string& art_folder = find_art_folder(), double scale = 1);
+  ~RendererPreload();
+  RendererPreload(const RendererPreload&) = delete;
+  RendererPreload& operator=(const RendererPreload&) = delete;
+
+ private:
+  friend class SdlRenderer;
+  static int open_fonts(void* self);
+  std::unique_ptr<TextEngine> take_text();
+  std::unique_ptr<ArtLoader> art_;
+  double scale_;
+  std::unique_ptr<TextEngine> text_;
+  SDL_Thread* fonts_ = nullptr;
+};
+
 // A 64-bit FNV-1a hash of a frame's drawing, fed one field at a time.
 class FrameHash {
  public:
@@ -59,10 +81,12 @@ class SdlRenderer : public Renderer {
   static constexpr std::size_t kTextCacheEntries = 512;
   static constexpr std::size_t kTextCacheBytes = 48u << 20;
   static constexpr int kSettleFrames = 12;  // a new window size must hold this long to rescale
+  static constexpr int kArtPerFrame = 4;    // finished images turned into textures each frame
 
-  // `window` may be nullptr: the frame then stays in the target (screenshots, tests).
+  // `window` may be nullptr: the frame then stays in the target (screenshots, tests). What
+  // `preload` has begun is taken over (and begun again if its scale turns out wrong).
   SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width = 640, int height = 1136,
-              const std::string& art_folder = find_art_folder());
+              const std::string& art_folder = find_art_folder(), RendererPreload* preload = nullptr);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -93,7 +117,7 @@ class SdlRenderer : public Renderer {
   SDL_Surface* read_screen();
   // The target at its own size (pixel scale × the screen).
   SDL_Surface* read_target();
-  const TextEngine& text_engine() const { return text_; }
+  const TextEngine& text_engine() const { return *text_; }
 
   // [Frames]
   long long frames_drawn() const { return frames_drawn_; }
@@ -140,8 +164,9 @@ class SdlRenderer : public Renderer {
   };
   using TextList = std::list<std::pair<std::string, TextBlock>>;
 
-  class ArtLoader;
-  void take_art(bool wait_all);
+  void take_art(bool wait_all, int most);
+  void take_image(std::size_t i);
+  void finish_art();
   void need_sprite(const std::string& name);
   bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density);
   void follow_window();
@@ -166,7 +191,7 @@ class SdlRenderer : public Renderer {
   SDL_Texture* screen_ = nullptr;
   std::string art_folder_;
   std::unique_ptr<ArtLoader> art_;  // rasterising; before text_, so it starts first
-  TextEngine text_;
+  std::unique_ptr<TextEngine> text_;
   std::unordered_map<std::string, std::vector<Image>> sprites_;
   std::vector<std::string> missing_art_;
   std::map<int, SDL_Texture*> corners_;  // a white disc of each radius, cut into four corners
@@ -193,6 +218,7 @@ class SdlRenderer : public Renderer {
   std::size_t text_limit_ = kTextCacheEntries, text_byte_limit_ = kTextCacheBytes, text_bytes_ = 0;
   long long texts_rasterised_ = 0;
   bool warned_fonts_ = false;
+  bool warned_art_ = false;
 };
 
 }  // namespace q

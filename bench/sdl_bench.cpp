@@ -340,6 +340,8 @@ void idle(benchmark::State& state, const char* render_driver, bool every_frame) 
 }
 BENCHMARK_CAPTURE(idle, gl_every_frame, "opengl", true)
     ->Name("Idle:before_gl_every_frame")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idle, software_every_frame, "software", true)
+    ->Name("Idle:before_software_every_frame")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idle, software, "software", false)
     ->Name("Idle:software")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idle, software_gl, "opengl", false)

@@ -129,9 +129,13 @@ class ArtLoader {
     for (Band& b : bands_)
       if (b.surface) SDL_FreeSurface(b.surface);
   }
+  // Does here the bands of image i that no worker has begun.
+  void help(std::size_t i) {
+    for (std::size_t b : bands_of_[i]) run(b);
+  }
   // Waits until image i is finished, doing its unclaimed bands here.
   void finish(std::size_t i) {
-    for (std::size_t b : bands_of_[i]) run(b);
+    help(i);
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [&] { return done_[i].load(); });
   }
@@ -495,6 +499,12 @@ void SdlRenderer::flush() {
   if (!pending_) return;
   pending_ = false;
   if (!dirty_ && hash_.value() == drawn_hash_ && !present_always_) return;
+  // Every image the frame lacks that no worker has begun is done here before any is waited for.
+  if (art_)
+    for (const Op& op : ops_)
+      if (auto it = art_->by_name.find(op.sprite.sprite);
+          op.kind == Op::Kind::sprite && !sprites_.count(op.sprite.sprite) && it != art_->by_name.end())
+        for (std::size_t i : it->second) art_->help(i);
   for (const Op& op : ops_)
     if (op.kind == Op::Kind::sprite) need_sprite(op.sprite.sprite);
   SDL_SetRenderTarget(r_, screen_);

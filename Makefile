@@ -7,7 +7,8 @@ DEPS := cmake ninja-build g++ pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev \
   libcurl4-openssl-dev libthai-dev libfontconfig-dev nlohmann-json3-dev fonts-noto-core fonts-thai-tlwg \
-  xvfb xauth
+  xvfb xauth \
+  hunspell-th libhunspell-dev
 
 .PHONY: deps configure build play test bench sanitize clean
 deps:

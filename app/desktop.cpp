@@ -127,11 +127,20 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   times_.sounds = ms_since(mark);
   files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
-  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, share_,
-                               game_services_, nullptr});
+  Settings settings = settings_from(options);
+  ads_ = std::make_unique<DesktopAds>(settings.get("ad_standins") != "0");
+  share_ = std::make_unique<DesktopShareSheet>(*files_, *device_, files_->folder(), "");
+  game_services_ = std::make_unique<DesktopGameServices>(*files_);
+  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, *ads_, *ads_, facebook_, *share_,
+                               *game_services_, nullptr});
+  services_->overlays.push_back(&ads_->banner());
+  services_->overlays.push_back(share_.get());
+  services_->overlays.push_back(&feed_sheet_);
+  services_->overlays.push_back(game_services_.get());
+  services_->overlays.push_back(&ads_->card());
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
-  game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);
+  game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
   SDL_StopTextInput();  // on from the first frame unless a dialog other than a text input is open
   times_.game = ms_since(mark);
 }
@@ -331,14 +340,39 @@ class Studio {
   std::unique_ptr<SdlRenderer> renderer_;
 };
 
+Studio& studio() {
+  static Studio studio;
+  return studio;
+}
+
 }  // namespace
 
 bool photograph_frame(const RecordingRenderer& frame, const std::string& path) {
-  static Studio studio;
-  SdlRenderer* r = studio.renderer();
+  SdlRenderer* r = studio().renderer();
   if (!r) return false;
   frame.replay(*r);
   return r->save_screenshot_png(path);
+}
+
+std::string rasterise(const RasterJob& job) {
+  SdlRenderer* r = studio().renderer();
+  if (!r) return {};
+  int canvas = r->create_canvas(job.width, job.height);
+  if (canvas < 0) return {};
+  r->begin_canvas(canvas);  // transparent
+  if (job.clear.a > 0) r->rect(0, 0, job.width, job.height, job.clear, false);
+  for (const DrawCall& c : job.calls) {
+    switch (c.kind) {
+      case DrawCall::Kind::sprite: r->sprite(c.sprite); break;
+      case DrawCall::Kind::text: r->text(c.x, c.y, c.text, c.style); break;
+      case DrawCall::Kind::rect: r->rect(c.x, c.y, c.x2, c.y2, c.color, c.outline); break;
+      case DrawCall::Kind::round_rect: r->round_rect(c.x, c.y, c.x2, c.y2, c.radius, c.color); break;
+    }
+  }
+  r->end_canvas();
+  std::string png = r->canvas_png(canvas, job.x, job.y, job.w, job.h);
+  r->free_canvas(canvas);
+  return png;
 }
 
 }  // namespace q

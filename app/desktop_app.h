@@ -9,6 +9,10 @@
 #include <string_view>
 
 #include "app/driver.h"
+#include "platform/desktop/desktop_ads.h"
+#include "platform/desktop/feed_sheet.h"
+#include "platform/desktop/game_services.h"
+#include "platform/desktop/share_sheet.h"
 #include "platform/disk_files.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_audio.h"
@@ -71,6 +75,9 @@ class Desktop {
   Game& game() { return *game_; }
   SdlRenderer& renderer() { return *renderer_; }
   SdlAudio& audio() { return *audio_; }
+  DesktopShareSheet& share_sheet() { return *share_; }
+  DesktopGameServices& game_services() { return *game_services_; }
+  DesktopFeedSheet& feed_sheet() { return feed_sheet_; }
   SDL_Window* window() const { return window_; }
   const char* renderer_name() const;
   const StartTimes& start_times() const { return times_; }
@@ -95,11 +102,11 @@ class Desktop {
   EventLog log_;
   HeadlessHttp http_{log_};
   HeadlessImages images_{log_};
-  HeadlessAdNetwork ads_{log_};
-  HeadlessLegacyAds legacy_ads_{log_};
+  std::unique_ptr<DesktopAds> ads_;
   HeadlessFacebook facebook_{log_};
-  HeadlessShare share_{log_};
-  HeadlessGameServices game_services_{log_};
+  std::unique_ptr<DesktopShareSheet> share_;
+  std::unique_ptr<DesktopGameServices> game_services_;
+  DesktopFeedSheet feed_sheet_;  // the desktop social client shows its feed dialog here
   std::unique_ptr<Services> services_;
   Catalog catalog_;
   std::unique_ptr<Game> game_;

@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <charconv>
+#include <climits>
 #include <iostream>
 #include <sstream>
 
@@ -56,6 +57,13 @@ Options parse_options(int argc, char** argv) {
       if (p == "android") o.platform = PlatformType::android;
       else if (p == "ios") o.platform = PlatformType::ios;
       else throw UsageError("--platform takes android or ios, not " + p);
+    } else if (a == "--display-height") {
+      std::string s = need(i);
+      int v = 0;
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || p != s.data() + s.size() || v <= 0)
+        throw UsageError("--display-height takes a positive whole number, not " + s);
+      o.display_height = v;
     } else if (a == "--seed") {
       std::string s = need(i);
       unsigned long long v = 0;
@@ -82,11 +90,13 @@ Settings settings_from(const Options& o) {
   return s;
 }
 
-Driver::Driver(const Options& options, Photographer photographer)
+Driver::Driver(const Options& options, Photographer photographer, Rasteriser rasteriser)
     : catalog_(game_catalog()), photographer_(std::move(photographer)) {
   disk_ = std::make_unique<DiskFiles>(options.save_dir ? *options.save_dir : DiskFiles::user_data_folder());
   platform_ = std::make_unique<HeadlessPlatform>(disk_.get());
+  platform_->renderer.set_rasteriser(std::move(rasteriser));
   platform_->device.type = options.platform;
+  platform_->device.height = options.display_height;
   game_ = std::make_unique<Game>(platform_->services, catalog_, settings_from(options), options.seed);
   game_->start();
 }
@@ -183,6 +193,42 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     argc_is(1, 1);
     if (w[1] != "on" && w[1] != "off") throw CommandError("net: on or off");
     platform_->device.net_on = w[1] == "on";
+  } else if (c == "ads") {
+    argc_is(2, 2);
+    if (w[1] == "interstitial") {
+      if (w[2] != "on" && w[2] != "off") throw CommandError("ads interstitial: on or off");
+      platform_->legacy_ads.interstitial_ready = w[2] == "on";
+    } else if (w[1] == "banner_height") {
+      long long n = to_int(w[2], "banner height");
+      if (n < 0 || n > 100000) throw CommandError("ads banner_height: 0 to 100000");
+      platform_->legacy_ads.banner_h = int(n);
+    } else {
+      throw CommandError("ads: interstitial on|off or banner_height N");
+    }
+  } else if (c == "share") {
+    // share finish completed N TEXT (TEXT: the rest of the line) | share finish cancelled
+    if (w.size() < 3 || w[1] != "finish" || (w[2] != "completed" && w[2] != "cancelled"))
+      throw CommandError("share: finish completed N TEXT, or finish cancelled");
+    ShareResult r;
+    if (w[2] == "completed") {
+      if (w.size() < 4) throw CommandError("share finish completed: needs the activity's number");
+      long long n = to_int(w[3], "activity");
+      if (n < INT_MIN || n > INT_MAX) throw CommandError("bad activity: " + w[3]);
+      std::size_t at = line.find(w[3], line.find("completed") + 9) + w[3].size();
+      r.completed = true;
+      r.activity = int(n);
+      r.activity_text = at < line.size() ? line.substr(at + 1) : "";
+    } else {
+      argc_is(2, 2);
+    }
+    platform_->share.finish(std::move(r));
+  } else if (c == "gs") {
+    argc_is(2, 2);
+    auto& gs = platform_->game_services;
+    if (w[1] == "signedin" && (w[2] == "on" || w[2] == "off")) gs.is_signed_in = w[2] == "on";
+    else if (w[1] == "available" && (w[2] == "on" || w[2] == "off")) gs.is_available = w[2] == "on";
+    else if (w[1] == "signin" && (w[2] == "succeeds" || w[2] == "fails")) gs.sign_in_succeeds = w[2] == "succeeds";
+    else throw CommandError("gs: signedin on|off, available on|off, or signin succeeds|fails");
   } else if (c == "goto") {
     argc_is(1, 1);
     if (!catalog_.room(w[1])) throw CommandError("goto: no screen " + w[1]);

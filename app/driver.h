@@ -23,6 +23,7 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> save_dir;
   PlatformType platform = PlatformType::android;
+  int display_height = 1136;  // device pixels, as the headless device reports it
   std::uint64_t seed = 1;
   bool seed_given = false;
   std::vector<std::pair<std::string, std::string>> sets;
@@ -42,7 +43,9 @@ class Driver {
   // Renders a recorded frame to a PNG file; the desktop front end supplies it.
   using Photographer = std::function<bool(const RecordingRenderer&, const std::string& path)>;
 
-  explicit Driver(const Options& options, Photographer photographer = nullptr);
+  // The rasteriser turns the game's screenshots and canvases into PNG files; without one
+  // (a build with no desktop front end) no picture is written.
+  explicit Driver(const Options& options, Photographer photographer = nullptr, Rasteriser rasteriser = nullptr);
   // Runs commands until the input ends or `quit`; returns the exit code.
   int run(std::istream& in, std::ostream& out, std::ostream& err);
   // One command; throws std::runtime_error with the message for a bad command.

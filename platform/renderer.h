@@ -62,6 +62,10 @@ class Renderer {
   virtual void free_canvas(int canvas) = 0;
 
   virtual bool save_screenshot_png(const std::string& path) = 0;
+  // The same pictures as PNG bytes, for the game to store in its data folder ("" on failure).
+  // The screenshot is the last whole frame shown.
+  virtual std::string canvas_png(int canvas, int x, int y, int w, int h) = 0;
+  virtual std::string screenshot_png() = 0;
   // Turns off the application canvas: from then on the game draws straight to the screen.
   virtual void set_direct_draw() = 0;
 };

@@ -282,6 +282,9 @@ void Game::frame() {
   // A touch that came down on an open sheet is the sheet's until it comes up; the screen
   // behind goes on without it.
   if (touch_.pressed) touch_overlay_ = overlay_at(touch_.x, touch_.y);
+  // A sheet over the middle of the screen (a card, not a strip) holds the player's attention:
+  // typing does not reach the screen behind it.
+  if (overlay_at(room_width() / 2.0, room_height() / 2.0)) keys_.clear();
   if (touch_overlay_) {
     if (touch_.released) {
       Overlay* o = std::exchange(touch_overlay_, nullptr);

@@ -23,6 +23,7 @@
 //  are dropped.
 //  A touch that comes down where a service's open sheet (Services::overlays) covers belongs
 //  to that sheet until it comes up, and the objects never see it; the phases run as usual.
+//  Keys typed while an open sheet covers the middle of the screen are dropped.
 //  Open sheets draw above the dialogs.
 //
 //  create() builds the object and runs its on_create at once, inside the call. A new object

@@ -98,7 +98,17 @@ void HeadlessShare::share_image(const std::string& file, const std::string& text
   log_.add("share", EventLog::Json{{"file", file}, {"text", text}});
 }
 
-void HeadlessGameServices::sign_in() { log_.add("game_services_sign_in", true); }
+std::optional<ShareResult> HeadlessShare::take_finished() {
+  if (finished_.empty()) return std::nullopt;
+  ShareResult r = std::move(finished_.front());
+  finished_.pop_front();
+  return r;
+}
+
+void HeadlessGameServices::sign_in() {
+  log_.add("game_services_sign_in", true);
+  if (sign_in_succeeds) is_signed_in = true;
+}
 void HeadlessGameServices::post_score(const std::string& id, long long score) {
   log_.add("leaderboard_post", EventLog::Json{{"id", id}, {"score", score}});
 }

@@ -98,7 +98,7 @@ class HeadlessLegacyAds : public LegacyAds {
   bool interstitial_available() override { return interstitial_ready; }
   void show_interstitial() override;
   int banner_h = 100;
-  bool interstitial_ready = true;
+  bool interstitial_ready = false;
  private:
   EventLog& log_;
 };
@@ -117,12 +117,16 @@ class HeadlessFacebook : public Facebook {
   int next_id_ = 1;
 };
 
+// A finished share is reported once per finish(), in order, whenever the game asks next.
 class HeadlessShare : public ShareSheet {
  public:
   explicit HeadlessShare(EventLog& log) : log_(log) {}
   void share_image(const std::string& file, const std::string& text) override;
+  std::optional<ShareResult> take_finished() override;
+  void finish(ShareResult r) { finished_.push_back(std::move(r)); }
  private:
   EventLog& log_;
+  std::deque<ShareResult> finished_;
 };
 
 class HeadlessGameServices : public GameServices {
@@ -134,6 +138,7 @@ class HeadlessGameServices : public GameServices {
   void post_score(const std::string& leaderboard_id, long long score) override;
   void show_leaderboards() override;
   bool is_signed_in = false, is_available = true;
+  bool sign_in_succeeds = false;  // what a sign-in request leads to, at once
  private:
   EventLog& log_;
 };

@@ -896,6 +896,56 @@ bool SdlRenderer::save_texture_png(SDL_Texture* texture, SDL_Rect area, const st
   return ok;
 }
 
+namespace {
+// IMG_SavePNG_RW into a growing string: SDL has no growable memory stream of its own.
+std::string encode_png(SDL_Surface* s) {
+  std::string out;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return out;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* ctx) -> Sint64 { return Sint64(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ctx, const void* p, size_t size, size_t n) -> size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  if (IMG_SavePNG_RW(s, rw, 1) != 0) out.clear();
+  return out;
+}
+}  // namespace
+
+std::string SdlRenderer::texture_png(SDL_Texture* texture, SDL_Rect area) const {
+  if (!texture) return {};
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = s && SDL_SetRenderTarget(r_, texture) == 0 &&
+            SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(r_, before);
+  std::string png = ok ? encode_png(s) : std::string();
+  if (s) SDL_FreeSurface(s);
+  return png;
+}
+
+std::string SdlRenderer::canvas_png(int canvas, int x, int y, int w, int h) {
+  auto it = canvases_.find(canvas);
+  if (it == canvases_.end()) return {};
+  SDL_Rect want{x, y, w, h}, bounds{0, 0, it->second.w, it->second.h}, area;
+  if (!SDL_IntersectRect(&want, &bounds, &area)) return {};
+  return texture_png(it->second.texture, area);
+}
+
+std::string SdlRenderer::screenshot_png() {
+  SDL_Surface* s = read_screen();
+  std::string png = s ? encode_png(s) : std::string();
+  if (s) SDL_FreeSurface(s);
+  return png;
+}
+
 bool SdlRenderer::save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) {
   auto it = canvases_.find(canvas);
   if (it == canvases_.end()) return false;

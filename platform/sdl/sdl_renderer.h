@@ -104,6 +104,8 @@ class SdlRenderer : public Renderer {
   bool save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) override;
   void free_canvas(int canvas) override;
   bool save_screenshot_png(const std::string& path) override;
+  std::string canvas_png(int canvas, int x, int y, int w, int h) override;
+  std::string screenshot_png() override;
   void set_direct_draw() override {}
 
   // [Desktop] The letterbox of the window's output, for mapping touches.
@@ -183,6 +185,7 @@ class SdlRenderer : public Renderer {
   SDL_Texture* corner(int radius);
   bool save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const;
   SDL_Surface* read_texture(SDL_Texture* texture, int w, int h) const;
+  std::string texture_png(SDL_Texture* texture, SDL_Rect area) const;
 
   SDL_Renderer* r_;
   SDL_Window* window_;

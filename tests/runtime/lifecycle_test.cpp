@@ -255,10 +255,11 @@ namespace {
 
 struct TestSheet : Overlay {
   bool shown = false;
+  bool whole = false;  // a card over the whole screen rather than a strip
   int ticks = 0, draws = 0;
   std::vector<std::pair<double, double>> touches;
   bool open() const override { return shown; }
-  bool covers(double, double y) const override { return y >= 1000; }
+  bool covers(double, double y) const override { return whole || y >= 1000; }
   void tick() override { ++ticks; }
   void draw(Renderer&, int, int) override { ++draws; }
   void touch(double x, double y) override { touches.emplace_back(x, y); }
@@ -297,6 +298,22 @@ TEST_F(Lifecycle, ASheetLeavesTheTouchesOutsideItToTheScreen) {
   h->tap(100, 100);
   EXPECT_TRUE(sheet.touches.empty());
   EXPECT_EQ(only("a")[0], "a:press");
+}
+
+TEST_F(Lifecycle, TypingPassesAStripSheetButNotACardOverTheScreen) {
+  TestSheet sheet;
+  h = std::make_unique<test::Harness>(catalog);
+  h->platform().services.overlays.push_back(&sheet);
+  h->start();
+  sheet.shown = true;
+  log.clear();
+  h->game().key_typed({TypedKey::Kind::text, "a"});
+  h->run_frames(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:keya"), 1);
+  sheet.whole = true;
+  h->game().key_typed({TypedKey::Kind::text, "b"});
+  h->run_frames(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:keyb"), 0);
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ void ColdStart_minimal(benchmark::State& state) {
     SDL_DestroyWindow(w);
     TTF_Quit();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // as the game leaves SDL
     state.ResumeTiming();
   }
   state.counters["fonts"] = double(fonts.size());

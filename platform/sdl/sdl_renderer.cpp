@@ -208,6 +208,12 @@ class ArtLoader {
     int w = int(std::lround(im.width * scale)), h = b.rows ? b.rows : int(std::lround(im.height * scale));
     b.surface = scale == 1 && !b.rows ? IMG_LoadSVG_RW(in) : IMG_LoadSizedSVG_RW(in, w, h);
     SDL_RWclose(in);
+    // In the textures' own format here, so that the main thread only copies it.
+    if (b.surface && b.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      SDL_Surface* argb = SDL_ConvertSurfaceFormat(b.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(b.surface);
+      b.surface = argb;
+    }
   }
   // The bands of an image, stacked into its surface.
   void assemble(std::size_t i) {
@@ -217,7 +223,7 @@ class ArtLoader {
       return;
     }
     int w = int(std::lround(images[i].width * scale)), h = int(std::lround(images[i].height * scale));
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (std::size_t b : mine) {
       SDL_Surface* part = std::exchange(bands_[b].surface, nullptr);
       if (!part || !whole) {

@@ -1,11 +1,13 @@
 // [SECTION] SDL  [SECTION] the desktop game  [SECTION] input  [SECTION] the loop
 // [SECTION] screenshots of recorded frames
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "app/desktop.h"
 #include "app/desktop_app.h"
@@ -14,7 +16,43 @@
 namespace q {
 namespace {
 constexpr int kScreenW = 640, kScreenH = 1136;
+
+double ms_since(Uint64& mark) {
+  Uint64 now = SDL_GetPerformanceCounter();
+  double ms = double(now - mark) * 1000.0 / double(SDL_GetPerformanceFrequency());
+  mark = now;
+  return ms;
 }
+
+bool contains_nocase(std::string_view hay, std::string_view needle) {
+  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i)
+    if (SDL_strncasecmp(hay.data() + i, needle.data(), needle.size()) == 0) return true;
+  return false;
+}
+
+// Without a GPU device node every GL here is a software rasteriser; asking GL to find that
+// out would load it (LLVM's code alone is some 55 MB resident) only to put it away again.
+bool gpu_device_present() {
+#ifdef __linux__
+  for (const char* node : {"/dev/dri", "/dev/nvidiactl"})
+    if (access(node, F_OK) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
+}
+
+// The GL_RENDERER string of the renderer's current GL context.
+std::string gl_renderer_string(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || SDL_strncasecmp(info.name, "opengl", 6) != 0) return "";
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* s = get ? get(kGlRenderer) : nullptr;
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+}  // namespace
 
 // [SECTION] SDL
 
@@ -25,11 +63,29 @@ SdlVideo::~SdlVideo() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // the last user tidies SDL's own state
 }
 
+RendererPick pick_renderer(const char* asked, std::string_view accelerated, std::string_view gl_renderer) {
+  if (asked && *asked) return SDL_strcasecmp(asked, "software") == 0 ? RendererPick::software : RendererPick::accelerated;
+  if (accelerated.empty() || SDL_strcasecmp(std::string(accelerated).c_str(), "software") == 0)
+    return RendererPick::software;
+  for (std::string_view rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (contains_nocase(gl_renderer, rasteriser)) return RendererPick::software;
+  return RendererPick::accelerated;
+}
+
 SDL_Renderer* create_renderer(SDL_Window* window) {
   SDL_Renderer* r = nullptr;
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (!asked || SDL_strcasecmp(asked, "software") != 0)
+  bool software = asked ? SDL_strcasecmp(asked, "software") == 0 : !gpu_device_present();
+  if (!software)
     r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+  if (r) {
+    SDL_RendererInfo info;
+    std::string name = SDL_GetRendererInfo(r, &info) == 0 ? info.name : "";
+    if (pick_renderer(asked, name, gl_renderer_string(r)) == RendererPick::software) {
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    }
+  }
   if (!r) {
     // Straight into the window's own framebuffer: SDL would otherwise put an OpenGL texture
     // between the two whenever it finds a GL driver, even a software one.
@@ -46,6 +102,8 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   // Two games writing one save would undo each other's progress.
   if (!files_->lock()) throw FolderInUse("Quillaro is already running with the data folder " + files_->folder());
   if (!video_.ok()) throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+  Uint64 mark = started_;
+  times_.video = ms_since(mark);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   int w = size.w, h = size.h;
   if (w <= 0 || h <= 0) {
@@ -54,17 +112,22 @@ Desktop::Desktop(const Options& options, WindowSize size) {
     h = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? std::min(kScreenH, usable.h * 9 / 10) : 960;
     w = h * kScreenW / kScreenH;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (size.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (size.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   window_ = SDL_CreateWindow("Quillaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, kScreenW / 4, kScreenH / 4);
+  times_.window = ms_since(mark);
   sdl_renderer_ = create_renderer(window_);
   if (!sdl_renderer_) {
     SDL_DestroyWindow(window_);
     throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
   }
-  renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH);
+  times_.renderer = ms_since(mark);
+  renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH, find_art_folder(), preload_.get());
+  preload_.reset();
+  times_.fonts_and_art = ms_since(mark);
   audio_ = std::make_unique<SdlAudio>();
+  times_.sounds = ms_since(mark);
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
   Settings settings = settings_from(options);
   http_ = std::make_unique<CurlHttp>(http_limits(settings));
@@ -88,7 +151,8 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
-  SDL_StopTextInput();  // on only while a text input is open
+  SDL_StopTextInput();  // on from the first frame unless a dialog other than a text input is open
+  times_.game = ms_since(mark);
 }
 
 Desktop::~Desktop() {
@@ -108,6 +172,12 @@ const char* Desktop::renderer_name() const {
 
 void Desktop::frame() {
   game_->frame();
+  if (times_.total == 0 && renderer_->frames_presented() + renderer_->frames_drawn() > 0) {
+    Uint64 mark = started_;
+    times_.total = ms_since(mark);
+    times_.first_frame = times_.total - (times_.video + times_.window + times_.renderer + times_.fonts_and_art +
+                                         times_.sounds + times_.game);
+  }
   log_.drain();  // nobody reads the stand-ins' record on the desktop; it must not grow
   follow_text_input();
 }
@@ -128,7 +198,8 @@ Overlay* Desktop::typing_overlay() const {
 
 void Desktop::follow_text_input() {
   const Dialog* d = game_->dialogs().current();
-  bool want = (d && d->kind == DialogKind::input) || typing_overlay();
+  // Typing plays the board, fills an open text input, or edits a sheet that takes text.
+  bool want = (d ? d->kind == DialogKind::input : true) || typing_overlay();
   if (want == text_input_) return;
   text_input_ = want;
   if (want)
@@ -146,6 +217,10 @@ bool Desktop::handle(const SDL_Event& e) {
     case SDL_QUIT: return false;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+      // The window's pixels were lost or it came back: the same frame must be presented again.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED)
+        renderer_->invalidate();
       break;
     // Touches arrive twice, as fingers and as a mouse; the mouse copy is ignored.
     case SDL_MOUSEBUTTONDOWN:
@@ -209,13 +284,20 @@ bool Desktop::handle(const SDL_Event& e) {
         std::string value = open->value;  // a copy: submitting closes the dialog that holds it
         dialogs.submit(g, value);
         follow_text_input();
+      } else if (!typing && e.key.keysym.sym == SDLK_BACKSPACE) {
+        g.key_typed({TypedKey::Kind::backspace, ""});
+      } else if (!typing && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
+        g.key_typed({TypedKey::Kind::enter, ""});
       }
       break;
     case SDL_TEXTINPUT:
-      if (Overlay* sheet = typing_overlay())
+      if (Overlay* sheet = typing_overlay()) {
         sheet->type_text(e.text.text);
-      else if (typing)
+      } else if (typing) {
         dialogs.type_text(e.text.text);
+      } else {
+        for (TypedKey& k : typed_keys(e.text.text)) g.key_typed(std::move(k));
+      }
       break;
     case SDL_TEXTEDITING:
       if (typing && !typing_overlay()) dialogs.set_composition(e.edit.text);

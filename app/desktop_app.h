@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/driver.h"
 #include "platform/desktop/desktop_ads.h"
@@ -39,8 +40,20 @@ class SdlVideo {
   bool ok_ = false;
 };
 
-// An accelerated renderer for the window where there is one, else SDL's software renderer.
+// Which SDL renderer draws the window. OpenGL on a software rasteriser costs several times
+// what SDL's own software renderer does for the same frames; a real GPU keeps its renderer.
+enum class RendererPick { accelerated, software };
+// `asked` is SDL_RENDER_DRIVER (nullptr when unset), which always wins; `accelerated` the name
+// of the accelerated renderer SDL made, `gl_renderer` its GL_RENDERER string ("" if not GL).
+RendererPick pick_renderer(const char* asked, std::string_view accelerated, std::string_view gl_renderer);
+// The renderer pick_renderer chooses for the window.
 SDL_Renderer* create_renderer(SDL_Window* window);
+
+// How long each step of the start took, in milliseconds, up to the first frame presented.
+struct StartTimes {
+  double video = 0, window = 0, renderer = 0, fonts_and_art = 0, sounds = 0, game = 0, first_frame = 0;
+  double total = 0;
+};
 
 struct WindowSize {
   int w = 0, h = 0;  // 0: the largest that fits the display comfortably
@@ -80,12 +93,18 @@ class Desktop {
   DesktopFacebook& facebook() { return facebook_; }
   SDL_Window* window() const { return window_; }
   const char* renderer_name() const;
+  const StartTimes& start_times() const { return times_; }
+  // Draws and presents every frame, as before unchanged frames were skipped (benchmarks).
+  void set_present_always(bool on) { renderer_->set_present_always(on); }
 
  private:
   SDL_FPoint to_screen(double window_x, double window_y) const;
   Overlay* typing_overlay() const;  // the open sheet that takes the keyboard, if any
   void follow_text_input();
 
+  Uint64 started_ = SDL_GetPerformanceCounter();  // first, so the start is timed from here
+  // Art and fonts get under way while SDL's video starts and the window opens.
+  std::unique_ptr<RendererPreload> preload_ = std::make_unique<RendererPreload>();
   SdlVideo video_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;
@@ -111,6 +130,7 @@ class Desktop {
   bool finger_down_ = false;
   SDL_FingerID finger_ = 0;
   bool text_input_ = false;
+  StartTimes times_;
 };
 
 }  // namespace q

@@ -277,6 +277,20 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     std::string text = start < line.size() ? line.substr(start + 1) : "";
     if (!g.dialogs().submit(g, text)) throw CommandError("type: no text input is open");
     g.frame();
+  } else if (c == "key") {
+    argc_is(1, 1);
+    TypedKey k;
+    if (w[1] == "Backspace") {
+      k.kind = TypedKey::Kind::backspace;
+    } else if (w[1] == "Return") {
+      k.kind = TypedKey::Kind::enter;
+    } else {
+      auto typed = typed_keys(w[1]);
+      if (typed.size() != 1 || typed[0].text != w[1]) throw CommandError("key: one character, Backspace or Return");
+      k = typed[0];
+    }
+    g.key_typed(std::move(k));
+    g.frame();
   } else if (c == "ok") {
     argc_is(0, 0);
     if (!g.dialogs().ok(g)) throw CommandError("ok: no message box is open");

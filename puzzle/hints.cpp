@@ -37,6 +37,7 @@ void help1::act(Game& g, obj_control& c) {
       key->y = slot.y;
       key->on = 1;
       key->pos_key = k;
+      key->filled = ++c.fills;
       slot.on = 1;
       slot.keyword = key->key;
       setgold(g.ini(), cost());

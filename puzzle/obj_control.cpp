@@ -58,6 +58,35 @@ void obj_control::on_draw(Game& g) {
   g.draw_text(c, 580, lv, label);
 }
 
+void obj_control::on_key(Game& g, const TypedKey& k) {
+  if (k.kind == TypedKey::Kind::enter) {
+    if (btn_win* banner = g.find<btn_win>()) banner->on_release(g);
+    return;
+  }
+  if (k.kind == TypedKey::Kind::backspace) {
+    obj_key* latest = nullptr;
+    for (obj_key* key : show)
+      if (key->alive() && key->on == 1 && (!latest || key->filled > latest->filled)) latest = key;
+    if (latest) latest->on_press(g);
+    return;
+  }
+  std::string typed = k.text;
+  if (typed.size() == 1 && typed[0] >= 'A' && typed[0] <= 'Z') typed[0] = char(typed[0] - 'A' + 'a');  // caps lock
+  if (typed.empty()) return;
+  // A Thai key may hold a cluster: typing its first character finds it when no key is that
+  // character alone.
+  obj_key* prefixed = nullptr;
+  for (obj_key* key : show) {
+    if (!key->alive() || key->on != 0) continue;
+    if (key->key == typed) {
+      key->on_press(g);
+      return;
+    }
+    if (!prefixed && key->key.size() > typed.size() && key->key.compare(0, typed.size(), typed) == 0) prefixed = key;
+  }
+  if (prefixed) prefixed->on_press(g);
+}
+
 void obj_control::fields(Json& j) const {
   j["game_s"] = game_s;
   j["numbers"] = numbers;

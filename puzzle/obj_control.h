@@ -22,12 +22,16 @@ class obj_control : public Object {
   std::vector<std::string> array;  // the letter pool, in key order once built
   std::vector<obj_aws*> aws;       // slot of answer unit k
   std::vector<obj_key*> show;      // key at grid position n
+  long long fills = 0;             // keys moved into slots so far, to find the latest
 
   const Levels& levels() const { return *levels_; }
 
   void on_create(Game& g) override;
   void on_step(Game& g) override;
   void on_draw(Game& g) override;
+  // Keyboard play: a typed unit presses its key, Backspace the latest filled key, Return
+  // releases the completion banner.
+  void on_key(Game& g, const TypedKey& k) override;
   void fields(Json& j) const override;
 
  private:

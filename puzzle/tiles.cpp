@@ -33,6 +33,7 @@ void obj_key::on_press(Game& g) {
       slot.keyword = key;
       on = 1;
       pos_key = k;
+      filled = ++c->fills;
       return;
     }
     return;  // every slot taken: the key stays home

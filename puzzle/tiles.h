@@ -17,6 +17,7 @@ class obj_key : public Object {
   int on = 0;       // 1 while it sits in a slot
   int pos_key = 0;  // the slot it sits in, while on is 1
   double dx = 0, dy = 0;  // home
+  long long filled = 0;   // when it last went into a slot, in the controller's count
   void on_create(Game& g) override;
   void on_press(Game& g) override;
   void on_draw(Game& g) override;

@@ -170,6 +170,8 @@ void Game::touch_up(double sx, double sy) {
 
 void Game::back_key() { back_down_ = true; }
 
+void Game::key_typed(TypedKey key) { keys_.push_back(std::move(key)); }
+
 void Game::run_updates() {
   // 1. replies
   services_.images.poll();
@@ -217,6 +219,8 @@ void Game::run_updates() {
         return;
       if (!each_active([&](Object& o) { o.on_global_release(*this); })) return;
     }
+    for (const TypedKey& k : std::exchange(keys_, {}))
+      if (!each_active([&](Object& o) { o.on_key(*this, k); })) return;
   }
 
   // 4. step
@@ -280,6 +284,9 @@ void Game::frame() {
   // A touch that came down on an open sheet is the sheet's until it comes up; the screen
   // behind goes on without it.
   if (touch_.pressed) touch_overlay_ = overlay_at(touch_.x, touch_.y);
+  // A sheet over the middle of the screen (a card, not a strip) holds the player's attention:
+  // typing does not reach the screen behind it.
+  if (overlay_at(room_width() / 2.0, room_height() / 2.0)) keys_.clear();
   if (touch_overlay_) {
     if (touch_.released) {
       Overlay* o = std::exchange(touch_overlay_, nullptr);
@@ -297,6 +304,7 @@ void Game::frame() {
   std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->dead_; });
   graveyard_.clear();
   back_down_ = false;
+  keys_.clear();
   touch_.pressed = touch_.released = false;
   ++frames_;
 }

@@ -12,16 +12,19 @@
 //   3. touches   — a touch that went down: on_press for every object whose image bounds hold
 //                  the point; a touch held: on_hold likewise; a touch that came up: on_release
 //                  for the objects under the point, then on_global_release for every object.
+//                  Then each key typed since the last frame, in order: on_key for every object.
 //   4. step      — on_step.
 //   5. motion    — y += vspeed; image_index += image_speed (wrapping); on_outside for an
 //                  object whose bounds have just left the screen.
 //   6. drawing   — visible objects from the largest depth to the smallest (ties: creation
 //                  order): on_draw; then on_draw_end for all; then any dialog on top.
-//   7. cleanup   — destroyed objects are freed; the back key is forgotten.
+//   7. cleanup   — destroyed objects are freed; the back key and typed keys are forgotten.
 //  While a modal dialog is open, phases 1 to 5 do not run: the screen is held still.
-//  While a native question is open, touches go to it and not to the objects.
+//  While a native question is open, touches go to it and not to the objects, and typed keys
+//  are dropped.
 //  A touch that comes down where a service's open sheet (Services::overlays) covers belongs
 //  to that sheet until it comes up, and the objects never see it; the phases run as usual.
+//  Keys typed while an open sheet covers the middle of the screen are dropped.
 //  Open sheets draw above the dialogs.
 //
 //  create() builds the object and runs its on_create at once, inside the call. A new object
@@ -68,6 +71,7 @@ class Game {
   void touch_move(double screen_x, double screen_y);
   void touch_up(double screen_x, double screen_y);
   void back_key();
+  void key_typed(TypedKey key);
   bool ended() const { return ended_; }
   bool touch_held() const { return touch_.down; }
   // Where the last touch came up, in screen units: for release handlers.
@@ -184,6 +188,7 @@ class Game {
   long long room_generation_ = 0;
   long long frames_ = 0;
   bool back_down_ = false;
+  std::vector<TypedKey> keys_;  // typed since the last frame
   Touch touch_;
   Overlay* touch_overlay_ = nullptr;  // the sheet that holds the touch in progress
 };

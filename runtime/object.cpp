@@ -36,3 +36,24 @@ void Object::draw_self(Game& g) const {
 }
 
 }  // namespace q
+
+namespace q {
+
+std::vector<TypedKey> typed_keys(std::string_view s) {
+  std::vector<TypedKey> out;
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    bool whole = n > 0 && i + n <= s.size();
+    for (std::size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (!whole) {
+      ++i;
+      continue;
+    }
+    if (n > 1 || b >= 0x20) out.push_back({TypedKey::Kind::text, std::string(s.substr(i, n))});
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace q

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/http.h"
 
@@ -17,6 +18,14 @@ struct DialogReply {
   std::string type;  // "question2_result" or "question3_result"
   int result = 0;
 };
+
+// A key typed on a keyboard: one character, or one of the two editing keys.
+struct TypedKey {
+  enum class Kind { text, backspace, enter } kind = Kind::text;
+  std::string text;  // one character (a code point, UTF-8) for Kind::text
+};
+// Typed text as one key per character; malformed UTF-8 and control characters are dropped.
+std::vector<TypedKey> typed_keys(std::string_view text);
 
 struct Bounds {
   double left = 0, top = 0, right = 0, bottom = 0;
@@ -40,6 +49,7 @@ class Object {
   virtual void on_release(Game&) {}         // a touch came up over the object
   virtual void on_global_release(Game&) {}  // a touch came up anywhere
   virtual void on_hold(Game&) {}            // a touch is held over the object (every frame)
+  virtual void on_key(Game&, const TypedKey&) {}  // a key typed on a keyboard
   virtual void on_draw(Game& g) { draw_self(g); }
   virtual void on_draw_end(Game&) {}
   virtual void on_http(Game&, const HttpReply&) {}

@@ -10,6 +10,7 @@
 #include "screens/level_map.h"
 #include "screens/menu.h"
 #include "screens/nav_buttons.h"
+#include "store/objects.h"
 
 namespace q {
 

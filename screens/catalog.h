@@ -6,8 +6,7 @@ namespace q {
 
 Catalog game_catalog();
 
-// Each folder adds its own object kinds.
-void add_store_objects(Catalog& c);
+// The screens' own object kinds; every other folder declares its own in its own header.
 void add_screen_objects(Catalog& c);
 
 }  // namespace q

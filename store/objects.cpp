@@ -1,4 +1,5 @@
-#include "screens/catalog.h"
+#include "store/objects.h"
+
 #include "store/object9.h"
 
 namespace q {

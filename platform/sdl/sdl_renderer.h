@@ -1,19 +1,26 @@
-// The desktop Renderer: draws the 640 x 1136 screen at 1:1 into one target texture and, with a
-// window, scales it into the window once per frame (letterboxed).
-//  - sprites: every art/*.svg of the image table becomes a texture once, at construction;
-//    frame, origin, alpha, blend, scale (negative flips) and angle.
+// The desktop Renderer: records the screen's drawing of a frame, and draws and presents it only
+// when it differs from the last frame drawn (a hash of the recorded calls); the screen target
+// holds the 640 x 1136 screen at the window's pixel scale and is copied into the window once.
+//  - skipping: same calls, same art, same window size → nothing drawn, nothing presented; a
+//    hidden or minimised window presents nothing and draws only when its pixels are read.
+//  - scale: above 1:1 the target, the text and the art are made at the window's pixels per
+//    screen pixel (settled after a resize); at or below 1:1 the 640 x 1136 target is scaled
+//    down once. The game, screenshots and canvases see 640 x 1136 screen pixels throughout.
+//  - sprites: art/*.svg rasterised on SDL threads; the first frame waits only for the images
+//    it draws; frame, origin, alpha, blend, scale (negative flips) and angle.
 //  - text: TextEngine layouts rasterised once into a white texture and tinted per draw; a
-//    bounded least-recently-used cache keeps them, so an unchanged string is never rasterised
-//    again (outlined text draws the same texture nine times).
-//  - rect; round_rect from pre-rendered smooth corners; canvases; PNG screenshots.
+//    bounded least-recently-used cache keeps them (outlined text draws one texture nine times).
+//  - rect; round_rect from pre-rendered smooth corners; canvases (drawn at once, 1:1); PNGs.
 //  - set_direct_draw: the screen is always drawn through the one target; nothing changes.
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -34,14 +41,52 @@ struct Letterbox {
   SDL_FPoint to_screen(double wx, double wy) const;
 };
 
+class ArtLoader;
+class SdlRenderer;
+
+// What a renderer can begin before SDL's video is up, and go on with while the window opens:
+// the art rasterised (at a guessed pixel scale) and the fonts found and opened, on SDL threads.
+class RendererPreload {
+ public:
+  explicit RendererPreload(const std::string& art_folder = find_art_folder(), double scale = 1);
+  ~RendererPreload();
+  RendererPreload(const RendererPreload&) = delete;
+  RendererPreload& operator=(const RendererPreload&) = delete;
+
+ private:
+  friend class SdlRenderer;
+  static int open_fonts(void* self);
+  std::unique_ptr<TextEngine> take_text();
+  std::unique_ptr<ArtLoader> art_;
+  double scale_;
+  std::unique_ptr<TextEngine> text_;
+  SDL_Thread* fonts_ = nullptr;
+};
+
+// A 64-bit FNV-1a hash of a frame's drawing, fed one field at a time.
+class FrameHash {
+ public:
+  void add(std::string_view bytes);
+  void add(double v);
+  void add(std::int64_t v);
+  void add(const Color& c);
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
 class SdlRenderer : public Renderer {
  public:
   static constexpr std::size_t kTextCacheEntries = 512;
   static constexpr std::size_t kTextCacheBytes = 48u << 20;
+  static constexpr int kSettleFrames = 12;  // a new window size must hold this long to rescale
+  static constexpr int kArtPerFrame = 4;    // finished images turned into textures each frame
 
-  // `window` may be nullptr: the frame then stays in the target (screenshots, tests).
+  // `window` may be nullptr: the frame then stays in the target (screenshots, tests). What
+  // `preload` has begun is taken over (and begun again if its scale turns out wrong).
   SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width = 640, int height = 1136,
-              const std::string& art_folder = find_art_folder());
+              const std::string& art_folder = find_art_folder(), RendererPreload* preload = nullptr);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -63,19 +108,31 @@ class SdlRenderer : public Renderer {
   std::string screenshot_png() override;
   void set_direct_draw() override {}
 
-  // [Desktop] The letterbox of the last presented frame, for mapping touches.
+  // [Desktop] The letterbox of the window's output, for mapping touches.
   Letterbox letterbox() const;
   // An image from SVG source under a name and frame (art, and sprites for tests).
   bool add_svg_sprite(const std::string& name, int frame, const std::string& svg, double origin_x, double origin_y);
-  bool has_sprite(const std::string& name) const { return sprites_.count(name) > 0; }
+  bool has_sprite(const std::string& name);
   // A picture decoded elsewhere becomes the only frame of a sprite, origin top-left; the
   // surface is taken (and freed) either way.
   bool adopt_sprite_surface(const std::string& name, SDL_Surface* surface);
   void remove_sprite(const std::string& name);
-  const std::vector<std::string>& missing_art() const { return missing_art_; }
-  // The screen as drawn so far, as a surface (the caller frees it).
-  SDL_Surface* read_screen() const;
-  const TextEngine& text_engine() const { return text_; }
+  // Every image of the table, waited for; those that could not be read.
+  const std::vector<std::string>& missing_art();
+  // The screen as drawn so far, 640 x 1136, as a surface (the caller frees it).
+  SDL_Surface* read_screen();
+  // The target at its own size (pixel scale × the screen).
+  SDL_Surface* read_target();
+  const TextEngine& text_engine() const { return *text_; }
+
+  // [Frames]
+  long long frames_drawn() const { return frames_drawn_; }
+  long long frames_presented() const { return frames_presented_; }
+  double pixel_scale() const { return scale_; }
+  // The next frame is drawn and presented whatever it holds (the window was exposed).
+  void invalidate() { dirty_ = true; }
+  // Every frame drawn and presented, as before frames were compared (benchmarks).
+  void set_present_always(bool on) { present_always_ = on; }
 
   // [Text cache] 0 entries turns it off: every text is rasterised on every draw.
   void set_text_cache_limit(std::size_t entries, std::size_t bytes = kTextCacheBytes);
@@ -87,49 +144,88 @@ class SdlRenderer : public Renderer {
   struct Image {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
+    double density = 1;  // texture pixels per screen pixel
     double origin_x = 0, origin_y = 0;
   };
   struct TextBlock {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0, anchor_x = 0;  // the layout box
+    int w = 0, h = 0, anchor_x = 0;  // the layout box, in the text engine's pixels
     SDL_Rect ink{0, 0, 0, 0};        // the texture: only the inked part of the box
+    double density = 1;
     std::size_t bytes = 0;
   };
   struct Canvas {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
   };
+  // One recorded call of the screen's drawing.
+  struct Op {
+    enum class Kind : std::uint8_t { sprite, text, rect, round_rect } kind = Kind::sprite;
+    SpriteDraw sprite;
+    double x = 0, y = 0, x2 = 0, y2 = 0, radius = 0;
+    std::string text;
+    TextStyle style;
+    Color color;
+    bool outline = false;
+  };
   using TextList = std::list<std::pair<std::string, TextBlock>>;
 
-  class ArtLoader;
-  void take_art(ArtLoader& loader);
-  bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy);
+  void take_art(bool wait_all, int most);
+  void take_image(std::size_t i);
+  void finish_art();
+  void need_sprite(const std::string& name);
+  bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density);
+  void follow_window();
+  void set_scale(double scale);
+  void flush();
+  void draw_op(const Op& op, double k);
+  void draw_sprite_now(const SpriteDraw& d, double k);
+  void draw_text_now(double x, double y, std::string_view text, const TextStyle& style, double k);
+  void draw_rect_now(double x1, double y1, double x2, double y2, Color c, bool outline, double k);
+  void draw_round_rect_now(double x1, double y1, double x2, double y2, double radius, Color c, double k);
   TextBlock make_text(const std::string& font, std::string_view text, const TextStyle& style);
+  void clear_text_cache();
   void trim_text_cache();
   SDL_Texture* corner(int radius);
-  SDL_Texture* current_target() const;
   bool save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const;
+  SDL_Surface* read_texture(SDL_Texture* texture, int w, int h) const;
   std::string texture_png(SDL_Texture* texture, SDL_Rect area) const;
 
   SDL_Renderer* r_;
   SDL_Window* window_;
   int width_, height_;
+  double scale_ = 1;  // target pixels per screen pixel
   SDL_Texture* screen_ = nullptr;
-  // Rasterising SVG is most of the start: it runs on SDL threads while the fonts load.
-  std::unique_ptr<ArtLoader> art_;  // before text_, so it starts first
-  TextEngine text_;
+  std::string art_folder_;
+  std::unique_ptr<ArtLoader> art_;  // rasterising; before text_, so it starts first
+  std::unique_ptr<TextEngine> text_;
   std::unordered_map<std::string, std::vector<Image>> sprites_;
   std::vector<std::string> missing_art_;
   std::map<int, SDL_Texture*> corners_;  // a white disc of each radius, cut into four corners
   std::map<int, Canvas> canvases_;
   int next_canvas_ = 1;
-  int canvas_ = 0;           // the canvas drawn into, 0 for the screen
-  bool discard_ = false;     // drawing into a canvas that does not exist
-  TextList text_lru_;        // most recently drawn first
+  int canvas_ = 0;        // the canvas drawn into, 0 for the screen
+  bool discard_ = false;  // drawing into a canvas that does not exist
+
+  // [Frames]
+  std::vector<Op> ops_;
+  Color clear_;
+  FrameHash hash_;
+  std::uint64_t drawn_hash_ = 0;  // of the frame in the target
+  bool dirty_ = true;             // the target is not the last frame recorded
+  bool pending_ = false;          // a recorded frame waits to be drawn into the target
+  bool present_always_ = false;
+  long long frames_drawn_ = 0, frames_presented_ = 0;
+  int out_w_ = 0, out_h_ = 0;     // the window's output when last presented
+  double wanted_scale_ = 1;
+  int settle_ = 0;
+
+  TextList text_lru_;  // most recently drawn first
   std::unordered_map<std::string, TextList::iterator> text_index_;
   std::size_t text_limit_ = kTextCacheEntries, text_byte_limit_ = kTextCacheBytes, text_bytes_ = 0;
   long long texts_rasterised_ = 0;
   bool warned_fonts_ = false;
+  bool warned_art_ = false;
 };
 
 }  // namespace q

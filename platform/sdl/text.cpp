@@ -60,9 +60,27 @@ std::string_view trim_right(std::string_view s) {
 
 // [SECTION] fonts
 
-TextEngine::TextEngine() {
+TextEngine::TextEngine(double scale) : scale_(scale) {
   if (TTF_Init() != 0) return;
   files_ = find_font_files();
+  open_faces();
+}
+
+void TextEngine::set_scale(double scale) {
+  if (scale == scale_ || !TTF_WasInit()) return;
+  scale_ = scale;
+  close_faces();
+  open_faces();
+}
+
+void TextEngine::close_faces() {
+  for (TTF_Font* f : opened_) TTF_CloseFont(f);
+  opened_.clear();
+  faces_.clear();
+  ok_ = false;
+}
+
+void TextEngine::open_faces() {
   if (!files_.found()) return;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> open;
   auto font = [&](const FontFile& f, int px) -> TTF_Font* {
@@ -81,9 +99,10 @@ TextEngine::TextEngine() {
   };
   for (const FontSpec& spec : kFontSpecs) {
     Face face;
-    face.thai = font(spec.bold ? files_.thai_bold : files_.thai_regular, spec.px);
+    int px = std::max(1, int(std::lround(spec.px * scale_)));
+    face.thai = font(spec.bold ? files_.thai_bold : files_.thai_regular, px);
     if (!face.thai) continue;
-    if (files_.paired()) face.latin = font(spec.bold ? files_.latin_bold : files_.latin_regular, spec.px);
+    if (files_.paired()) face.latin = font(spec.bold ? files_.latin_bold : files_.latin_regular, px);
     face.ascent = TTF_FontAscent(face.thai);
     face.descent = -TTF_FontDescent(face.thai);
     face.line_skip = TTF_FontLineSkip(face.thai);
@@ -108,7 +127,7 @@ ThBrk* TextEngine::breaker() const {
 
 TextEngine::~TextEngine() {
   if (breaker_) th_brk_delete(breaker_);
-  for (TTF_Font* f : opened_) TTF_CloseFont(f);
+  close_faces();
   if (TTF_WasInit()) TTF_Quit();
 }
 

@@ -60,13 +60,18 @@ struct TextLayout {
 
 class TextEngine {
  public:
-  TextEngine();  // opens every font of kFontSpecs; ok() tells whether any could be found
+  // Opens every font of kFontSpecs at `scale` device pixels per screen pixel; ok() tells
+  // whether any could be found.
+  explicit TextEngine(double scale = 1);
   ~TextEngine();
   TextEngine(const TextEngine&) = delete;
   TextEngine& operator=(const TextEngine&) = delete;
 
   bool ok() const { return ok_; }
   const FontFiles& files() const { return files_; }
+  // Opens the fonts again at another scale; layouts are then in those pixels.
+  void set_scale(double scale);
+  double scale() const { return scale_; }
   // The face of a game font; an unknown name falls back to font_ui.
   const Face* face(const std::string& font) const;
 
@@ -85,8 +90,11 @@ class TextEngine {
   std::vector<std::size_t> break_points(std::string_view paragraph) const;
   int measure(const Face& face, std::string_view text) const;
   ThBrk* breaker() const;
+  void open_faces();
+  void close_faces();
 
   bool ok_ = false;
+  double scale_ = 1;
   FontFiles files_;
   std::vector<TTF_Font*> opened_;
   std::map<std::string, Face> faces_;

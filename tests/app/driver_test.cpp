@@ -110,6 +110,9 @@ TEST(Driver, BadCommandsStopWithTheLineNumberAndExitCode2) {
       {"goto nowhere\n", "error: line 1: goto: no screen nowhere"},
       {"answer 3\n", "error: line 1: answer: reply must be 0, 1 or 2"},
       {"tap 1\n", "error: line 1: tap: wrong number of arguments"},
+      {"key ab\n", "error: line 1: key: one character, Backspace or Return"},
+      {"key \xE0\xB8\n", "error: line 1: key: one character, Backspace or Return"},
+      {"key\n", "error: line 1: key: wrong number of arguments"},
   };
   for (auto [script, message] : cases) {
     DriverRun r = drive(script);
@@ -164,6 +167,38 @@ TEST(Driver, OptionsAreCheckedBeforeTheGameStarts) {
   EXPECT_THROW(parse({"--set", "nokey"}), UsageError);
   EXPECT_THROW(settings_from(parse({"--set", "not_a_setting=1"})), UsageError);
   EXPECT_THROW(parse({"--script"}), UsageError);
+}
+
+TEST(Driver, KeyTypesOnTheBoardAndBackspaceTakesItBack) {
+  Options o;
+  o.save_dir = fresh_save_dir("key");
+  Driver d(o);
+  auto state = [&] {
+    std::ostringstream out;
+    d.command("state", out);
+    return Json::parse(out.str());
+  };
+  std::ostringstream ignored;
+  for (const char* c : {"frames 220", "tapobj object9", "goto room0", "frames 1"}) d.command(c, ignored);
+  auto keys_on = [&](const Json& st) {
+    std::vector<std::string> out;
+    for (const Json& obj : st["objects"])
+      if (obj["object"] == "obj_key" && obj["on"] == 1) out.push_back(obj["key"]);
+    return out;
+  };
+  Json before = state();
+  ASSERT_EQ(before["screen"], "room0");
+  std::string first;
+  for (const Json& obj : before["objects"])
+    if (obj["object"] == "obj_key" && first.empty()) first = obj["key"];
+  ASSERT_FALSE(first.empty());
+  d.command("key " + first, ignored);
+  EXPECT_EQ(keys_on(state()), std::vector<std::string>{first});
+  d.command("key Backspace", ignored);
+  EXPECT_TRUE(keys_on(state()).empty());
+  d.command("key Return", ignored);  // no banner: nothing to release
+  EXPECT_EQ(state()["screen"], "room0");
+  std::filesystem::remove_all(*o.save_dir);
 }
 
 // The real binary answers each command as its line arrives, so a program can converse with it.

@@ -25,6 +25,7 @@ class Probe : public Object {
   void on_release(Game& g) override { note(g, "release"); }
   void on_global_release(Game& g) override { note(g, "global_release"); }
   void on_hold(Game& g) override { note(g, "hold"); }
+  void on_key(Game& g, const TypedKey& k) override { note(g, "key" + k.text); }
   void on_draw(Game& g) override { note(g, "draw"); }
   void on_draw_end(Game& g) override { note(g, "draw_end"); }
   void on_http(Game& g, const HttpReply& r) override { note(g, "http" + std::to_string(r.id)); }
@@ -81,6 +82,36 @@ TEST_F(Lifecycle, AFrameRunsTimersTouchesStepThenDrawingInThatOrder) {
   EXPECT_EQ(only("a"), (Log{"a:release", "a:global_release", "a:step", "a:draw", "a:draw_end"}));
   // b is elsewhere: it hears only the release anywhere.
   EXPECT_EQ(only("b")[0], "b:global_release");
+}
+
+TEST_F(Lifecycle, TypedKeysFollowTheTouchesInOrderAndAreHeardOnce) {
+  start();
+  Game& g = h->game();
+  for (TypedKey& k : typed_keys("xกy")) g.key_typed(std::move(k));
+  h->release(500, 500);
+  EXPECT_EQ(only("a"), (Log{"a:global_release", "a:keyx", "a:keyก", "a:keyy", "a:step", "a:draw", "a:draw_end"}));
+  log.clear();
+  h->run_frames(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:keyx"), 0);
+  // Keys typed while a native question is open go nowhere, even once it is answered.
+  g.dialogs().open(Dialog{DialogKind::native, "", "?", {"a", "b"}});
+  g.key_typed({TypedKey::Kind::text, "z"});
+  h->run_frames(1);
+  g.dialogs().answer_native(1);
+  h->run_frames(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:keyz"), 0);
+}
+
+TEST(TypedKeys, TextSplitsIntoCharactersAndDropsWhatIsNoCharacter) {
+  auto texts = [](std::string_view s) {
+    std::vector<std::string> out;
+    for (const TypedKey& k : typed_keys(s)) out.push_back(k.text);
+    return out;
+  };
+  EXPECT_EQ(texts("aน้ำ"), (std::vector<std::string>{"a", "น", "้", "ำ"}));
+  EXPECT_EQ(texts("a\x01\tb"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(texts("\xE0\xB8"), std::vector<std::string>{});       // cut short
+  EXPECT_EQ(texts("\xFFx\x80"), (std::vector<std::string>{"x"}));  // stray bytes
 }
 
 TEST_F(Lifecycle, AMoveWaitsForTheHandlerThenSkipsTheRestOfTheFrame) {
@@ -224,10 +255,11 @@ namespace {
 
 struct TestSheet : Overlay {
   bool shown = false;
+  bool whole = false;  // a card over the whole screen rather than a strip
   int ticks = 0, draws = 0;
   std::vector<std::pair<double, double>> touches;
   bool open() const override { return shown; }
-  bool covers(double, double y) const override { return y >= 1000; }
+  bool covers(double, double y) const override { return whole || y >= 1000; }
   void tick() override { ++ticks; }
   void draw(Renderer&, int, int) override { ++draws; }
   void touch(double x, double y) override { touches.emplace_back(x, y); }
@@ -266,6 +298,22 @@ TEST_F(Lifecycle, ASheetLeavesTheTouchesOutsideItToTheScreen) {
   h->tap(100, 100);
   EXPECT_TRUE(sheet.touches.empty());
   EXPECT_EQ(only("a")[0], "a:press");
+}
+
+TEST_F(Lifecycle, TypingPassesAStripSheetButNotACardOverTheScreen) {
+  TestSheet sheet;
+  h = std::make_unique<test::Harness>(catalog);
+  h->platform().services.overlays.push_back(&sheet);
+  h->start();
+  sheet.shown = true;
+  log.clear();
+  h->game().key_typed({TypedKey::Kind::text, "a"});
+  h->run_frames(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:keya"), 1);
+  sheet.whole = true;
+  h->game().key_typed({TypedKey::Kind::text, "b"});
+  h->run_frames(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:keyb"), 0);
 }
 
 }  // namespace

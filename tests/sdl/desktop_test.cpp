@@ -129,8 +129,7 @@ TEST_F(DesktopGame, TypingGoesIntoAnOpenTextInput) {
   key(SDLK_RETURN);
   EXPECT_EQ(got, "abก");
   EXPECT_EQ(game().dialogs().current(), nullptr);
-  EXPECT_FALSE(SDL_IsTextInputActive());
-  key(SDLK_BACKSPACE);  // with no input open, keys are nobody's
+  EXPECT_TRUE(SDL_IsTextInputActive());  // typing plays the board again
 }
 
 TEST_F(DesktopGame, ClosingTheWindowEndsTheLoop) {

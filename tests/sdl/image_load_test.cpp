@@ -110,6 +110,8 @@ TEST(DesktopImages, TheDesktopGameAsksTheNetworkForItsRepliesAndItsAvatars) {
   Desktop desktop(o, WindowSize{320, 568, true});
   desktop.start();
   Game& g = desktop.game();
+  // A screen that stays put: frames that present nothing new are quick, and start-up moves on.
+  g.script([&] { g.goto_room("room_map"); });
   auto& listener = g.create<Listener>(0, 0);
   int id = g.services().http.get(server.url("/list"));
   g.services().images.load(server.url("/avatar.png"), "avatar_row1");

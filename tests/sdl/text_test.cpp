@@ -198,6 +198,7 @@ TEST_F(Text, AnUnchangedStringIsRasterisedOnce) {
   EXPECT_EQ(s().r().texts_rasterised() - before, 1);
   // Without the cache the same frame is drawn, rasterising every text.
   s().r().set_text_cache_limit(0);
+  s().r().invalidate();  // the same drawing again would not be drawn at all
   before = s().r().texts_rasterised();
   SurfacePtr uncached = s().frame([&](Renderer& r) {
     for (int dx = -1; dx <= 1; ++dx)

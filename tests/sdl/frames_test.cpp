@@ -1,0 +1,207 @@
+// What the desktop draws and presents: the renderer it picks, unchanged frames skipped, and the
+// screen at the window's pixel scale while the game keeps its 640 x 1136 screen pixels.
+#include "app/desktop.h"
+#include "app/desktop_app.h"
+#include "puzzle/tiles.h"
+#include "runtime/sprite.h"
+#include "tests/sdl/sdl_fixture.h"
+
+namespace q::test {
+namespace {
+
+TEST(RendererPick, ASoftwareRasteriserGivesWayAndAnExplicitDriverAlwaysWins) {
+  using P = RendererPick;
+  struct Case {
+    const char* asked;
+    const char* accelerated;
+    const char* gl;
+    P want;
+  };
+  const Case cases[] = {
+      {nullptr, "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", P::software},
+      {nullptr, "opengles2", "softpipe", P::software},
+      {nullptr, "opengl", "Mesa X11 swrast", P::software},
+      {nullptr, "opengl", "Software Rasterizer", P::software},
+      {nullptr, "opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", P::accelerated},
+      {nullptr, "opengl", "NVIDIA GeForce RTX 3060/PCIe/SSE2", P::accelerated},
+      {nullptr, "direct3d11", "", P::accelerated},
+      {nullptr, "", "", P::software},  // no accelerated renderer could be made
+      {"opengl", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", P::accelerated},
+      {"software", "opengl", "Mesa Intel(R) UHD Graphics 620", P::software},
+      {"SOFTWARE", "opengl", "NVIDIA GeForce RTX 3060", P::software},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pick_renderer(c.asked, c.accelerated, c.gl), c.want)
+        << (c.asked ? c.asked : "(unset)") << " / " << c.accelerated << " / " << c.gl;
+}
+
+TEST(FrameHash, EveryFieldOfACallCounts) {
+  auto hash = [](auto&&... parts) {
+    FrameHash h;
+    (h.add(parts), ...);
+    return h.value();
+  };
+  EXPECT_EQ(hash(std::string_view("ab"), 1.0), hash(std::string_view("ab"), 1.0));
+  EXPECT_NE(hash(std::string_view("ab"), std::string_view("c")), hash(std::string_view("a"), std::string_view("bc")));
+  EXPECT_NE(hash(1.0), hash(1.0000001));
+  EXPECT_NE(hash(Color{1, 2, 3, 255}), hash(Color{1, 2, 3, 254}));
+}
+
+// A window on the offscreen video driver, shown, so frames are presented.
+class Window : public ::testing::Test {
+ protected:
+  void open(int w, int h) {
+    Options o;
+    o.save_dir = dir.path;
+    o.seed_given = true;
+    desktop = std::make_unique<Desktop>(o, WindowSize{w, h, false});
+    desktop->start();
+    ASSERT_TRUE(desktop->renderer().missing_art().empty());  // every image in: no art arrives later
+  }
+  SdlRenderer& r() { return desktop->renderer(); }
+  void board(Renderer& to, double key_y) {
+    to.begin_frame(Color{0x1B, 0x2A, 0x4A, 255});
+    to.round_rect(32, 72, 608, 328, 24, Color{0xF6, 0xF0, 0xE1, 255});
+    to.sprite(SpriteDraw{.sprite = "spr_key", .x = 100, .y = key_y});
+    to.text(320, 580, "lv 12 ก้าว", TextStyle{.font = "font3", .halign = HAlign::center, .color = kWhite});
+    to.end_frame();
+  }
+  TempDir dir;
+  std::unique_ptr<Desktop> desktop;
+};
+
+TEST_F(Window, TheSameDrawingIsNotPresentedAgainAndAChangeIs) {
+  open(320, 568);
+  board(r(), 800);
+  long long drawn = r().frames_drawn(), presented = r().frames_presented();
+  EXPECT_GE(presented, 1);
+  for (int i = 0; i < 5; ++i) board(r(), 800);
+  EXPECT_EQ(r().frames_presented(), presented);
+  EXPECT_EQ(r().frames_drawn(), drawn);
+  board(r(), 808);  // a key lifted
+  EXPECT_EQ(r().frames_presented(), presented + 1);
+  board(r(), 808);
+  EXPECT_EQ(r().frames_presented(), presented + 1);
+  r().invalidate();  // the window was exposed
+  board(r(), 808);
+  EXPECT_EQ(r().frames_presented(), presented + 2);
+}
+
+TEST_F(Window, TheGameOnAStillScreenRunsEveryFrameButPresentsOnce) {
+  open(320, 568);
+  Game& g = desktop->game();
+  g.script([&] { g.goto_room("room0"); });
+  for (int i = 0; i < 3; ++i) desktop->frame();
+  long long frames = g.frame_count(), presented = r().frames_presented();
+  for (int i = 0; i < 30; ++i) desktop->frame();
+  EXPECT_EQ(g.frame_count(), frames + 30);
+  EXPECT_EQ(r().frames_presented(), presented);
+}
+
+TEST_F(Window, AHiddenWindowPresentsNothingButItsScreenCanStillBeRead) {
+  open(320, 568);
+  SDL_HideWindow(desktop->window());
+  long long presented = r().frames_presented();
+  board(r(), 700);
+  board(r(), 760);
+  EXPECT_EQ(r().frames_presented(), presented);
+  SurfacePtr screen(r().read_screen());
+  ASSERT_TRUE(screen);
+  // The last frame is drawn when the pixels are asked for: the key stands at 760, not 700.
+  const Sprite* key = find_sprite("spr_key");
+  ASSERT_NE(key, nullptr);
+  Ink box = ink(screen.get(), 200, {90, 600, 120, 300});
+  EXPECT_NEAR(box.top, 760 - key->origin_y, 4);
+}
+
+TEST_F(Window, ATwiceSizeWindowDrawsAtTwiceThePixelsWithTheGameInScreenPixels) {
+  open(1280, 2272);
+  EXPECT_DOUBLE_EQ(r().pixel_scale(), 2.0);
+  board(r(), 800);
+  SurfacePtr big(r().read_target()), small(r().read_screen());
+  ASSERT_TRUE(big && small);
+  EXPECT_EQ(big->w, 1280);
+  EXPECT_EQ(big->h, 2272);
+  EXPECT_EQ(small->w, 640);
+  EXPECT_EQ(small->h, 1136);
+  // The label's letters stand where they stand at 1:1, twice as large.
+  Offscreen one;
+  SurfacePtr flat = one.frame([&](Renderer& to) {
+    to.text(320, 580, "lv 12 ก้าว", TextStyle{.font = "font3", .halign = HAlign::center, .color = kWhite});
+  });
+  Ink at1 = ink(flat.get(), 128, {0, 560, 640, 80});
+  Ink at2 = ink(big.get(), 128, {0, 1120, 1280, 160});
+  ASSERT_FALSE(at1.empty());
+  EXPECT_NEAR(at2.left, 2 * at1.left, 4);
+  EXPECT_NEAR(at2.width(), 2 * at1.width(), 6);
+  EXPECT_NEAR(at2.height(), 2 * at1.height(), 6);
+  // Sharp: glyph edges are a pixel of grey at any size, so at twice the size the grey share of
+  // the lettering halves; the 1:1 screen scaled up (what was drawn before) keeps at least the
+  // share it has at 1:1.
+  auto grey_share = [](SDL_Surface* s, Ink box) {
+    int grey = 0, inked = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) {
+        int v = pixel_at(s, x, y).r;
+        inked += v > 0x20;
+        grey += v > 0x20 && v < 0xE0;
+      }
+    return inked ? double(grey) / inked : 1.0;
+  };
+  double sharp = grey_share(big.get(), at2), one_to_one = grey_share(flat.get(), at1);
+  EXPECT_LT(sharp, 0.75 * one_to_one) << sharp << " against " << one_to_one;
+  // A click lands in screen pixels: the window's (640, 1900) is the screen's (320, 950).
+  SDL_FPoint p = Letterbox::fit(1280, 2272, 640, 1136).to_screen(640, 1900);
+  EXPECT_NEAR(p.x, 320, 0.01);
+  EXPECT_NEAR(p.y, 950, 0.01);
+}
+
+TEST_F(Window, AWindowSmallerThanTheScreenKeepsTheScreenAtOneToOne) {
+  open(320, 568);
+  EXPECT_DOUBLE_EQ(r().pixel_scale(), 1.0);
+  SurfacePtr target(r().read_target());
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->w, 640);
+}
+
+TEST_F(Window, ResizingSettlesOnTheNewScale) {
+  open(640, 1136);
+  SDL_SetWindowSize(desktop->window(), 960, 1704);
+  for (int i = 0; i < SdlRenderer::kSettleFrames + 2; ++i) board(r(), 800 + (i % 2));
+  EXPECT_DOUBLE_EQ(r().pixel_scale(), 1.5);
+  SurfacePtr target(r().read_target());
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->w, 960);
+}
+
+TEST_F(Window, TypedLettersAndBackspacePlayTheBoard) {
+  open(320, 568);
+  Game& g = desktop->game();
+  g.globals().land = "en";
+  g.script([&] { g.goto_room("room0"); });
+  desktop->frame();
+  std::string first;
+  for (Object* o : g.objects())
+    if (o->name() == "obj_key" && first.empty()) first = static_cast<obj_key*>(o)->key;
+  ASSERT_EQ(first.size(), 1u);
+  auto on = [&] {
+    int n = 0;
+    for (Object* o : g.objects()) n += o->name() == "obj_key" && static_cast<obj_key*>(o)->on == 1;
+    return n;
+  };
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", first.c_str());
+  desktop->handle(e);
+  desktop->frame();
+  EXPECT_EQ(on(), 1);
+  SDL_Event back{};
+  back.type = SDL_KEYDOWN;
+  back.key.keysym.sym = SDLK_BACKSPACE;
+  desktop->handle(back);
+  desktop->frame();
+  EXPECT_EQ(on(), 0);
+}
+
+}  // namespace
+}  // namespace q::test

@@ -1,0 +1,22 @@
+// The HTTP layer: Boost.Beast on one Asio io_context run by a pool of threads, one session
+// per connection, keep-alive, capped request heads, a time limit per request, and a drain on
+// SIGTERM or SIGINT. Every request goes to Service::handle.
+#pragma once
+#include <string>
+
+#include "server/service.h"
+
+namespace q::server {
+
+struct ListenOptions {
+  std::string host = "127.0.0.1";
+  unsigned short port = 8080;
+  int threads = 1;
+  int timeout_s = 10;  // a request must arrive whole within this, idle keep-alive included
+};
+
+// Binds, prints "listening on HOST:PORT" on standard output, and serves until a signal has
+// been drained. Returns the process exit status.
+int serve(Service& service, const ListenOptions& opt);
+
+}  // namespace q::server

@@ -4,12 +4,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -39,107 +37,87 @@ std::string endpoint_text(const tcp::endpoint& ep) {
 
 class Session;
 
-class Server {
+// One thread, its own io_context and its own listening socket on the shared port
+// (SO_REUSEPORT): the kernel spreads connections over the workers, and no connection's
+// handlers ever run on two threads, so sessions need no strands.
+class Worker {
  public:
-  Server(Service& service, const ListenOptions& opt)
-      : service_(service), opt_(opt), acceptor_(ioc_), signals_(ioc_, SIGTERM, SIGINT),
-        drain_timer_(ioc_) {}
+  Worker(Service& service, const ListenOptions& opt) : service_(service), opt_(opt), acceptor_(ioc_), drain_timer_(ioc_) {}
 
-  int run() {
+  boost::system::error_code listen(const tcp::endpoint& ep) {
     boost::system::error_code ec;
-    auto addr = net::ip::make_address(opt_.host, ec);
-    if (ec) {
-      std::cerr << "quillaro-server: bad listen address " << opt_.host << "\n";
-      return 2;
-    }
-    tcp::endpoint ep(addr, opt_.port);
     acceptor_.open(ep.protocol(), ec);
     if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.set_option(net::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true), ec);
     if (!ec) acceptor_.bind(ep, ec);
     if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) {
-      std::cerr << "quillaro-server: cannot listen on " << endpoint_text(ep) << ": "
-                << ec.message() << "\n";
-      return 1;
-    }
-    std::cout << "listening on " << endpoint_text(acceptor_.local_endpoint()) << std::endl;
-    signals_.async_wait([this](const boost::system::error_code& e, int) {
-      if (!e) stop();
-    });
+    return ec;
+  }
+  tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
+  void run() {
     accept();
-    std::vector<std::thread> pool;
-    for (int i = 1; i < opt_.threads; ++i) pool.emplace_back([this] { ioc_.run(); });
     ioc_.run();
-    for (auto& t : pool) t.join();
-    return 0;
+  }
+  // Safe from any thread: the work happens on the worker's own.
+  void stop() {
+    net::post(ioc_, [this] { drain(); });
   }
 
   Service& service() { return service_; }
   const ListenOptions& options() const { return opt_; }
   bool stopping() const { return stopping_; }
-  void add(Session* s, std::weak_ptr<Session> w) {
-    std::lock_guard lock(mu_);
-    sessions_.emplace(s, std::move(w));
-  }
-  void remove(Session* s) {
-    std::lock_guard lock(mu_);
-    sessions_.erase(s);
-  }
+  void add(Session* s, std::weak_ptr<Session> w) { sessions_.emplace(s, std::move(w)); }
+  void remove(Session* s) { sessions_.erase(s); }
 
  private:
   void accept() {
-    acceptor_.async_accept(net::make_strand(ioc_), [this](boost::system::error_code ec,
-                                                          tcp::socket socket) {
+    acceptor_.async_accept(ioc_, [this](boost::system::error_code ec, tcp::socket socket) {
       if (stopping_) return;
       if (!ec) start_session(std::move(socket));
       accept();
     });
   }
   void start_session(tcp::socket socket);
-  void stop();
+  void drain();
   void wait_for_drain(std::chrono::steady_clock::time_point deadline);
 
   Service& service_;
   ListenOptions opt_;
-  net::io_context ioc_;
+  net::io_context ioc_{1};
   tcp::acceptor acceptor_;
-  net::signal_set signals_;
   net::steady_timer drain_timer_;
-  std::atomic<bool> stopping_{false};
-  std::mutex mu_;
+  bool stopping_ = false;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Server& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+  Session(Worker& worker, tcp::socket socket) : worker_(worker), stream_(std::move(socket)) {
     boost::system::error_code ec;
     auto ep = stream_.socket().remote_endpoint(ec);
     address_ = ec ? "unknown" : ep.address().to_string();
     stream_.socket().set_option(tcp::no_delay(true), ec);
   }
-  ~Session() { server_.remove(this); }
+  ~Session() { worker_.remove(this); }
 
   void start() {
-    server_.add(this, weak_from_this());
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+    worker_.add(this, weak_from_this());
+    read();
   }
 
-  // Called on the session's strand when the server stops: an idle connection closes now,
-  // one whose request is being answered closes after its reply.
+  // When the server stops: an idle connection closes now, one whose request is being
+  // answered closes after its reply.
   void close_if_idle() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-      if (!self->busy_) self->close();
-    });
+    if (!busy_) close();
   }
 
  private:
   void read() {
-    if (server_.stopping()) return close();
+    if (worker_.stopping()) return close();
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(0);
-    stream_.expires_after(std::chrono::seconds(server_.options().timeout_s));
+    stream_.expires_after(std::chrono::seconds(worker_.options().timeout_s));
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
                        self->on_read(ec);
@@ -159,7 +137,6 @@ class Session : public std::enable_shared_from_this<Session> {
       r.log = "(" + ec.message() + ")";
       return reply(r, "-", false, std::chrono::steady_clock::now());
     }
-    busy_ = true;
     auto t0 = std::chrono::steady_clock::now();
     const auto& req = parser_->get();
     Request in;
@@ -167,7 +144,8 @@ class Session : public std::enable_shared_from_this<Session> {
     in.target = std::string(req.target());
     in.address = address_;
     in.now_ms = unix_ms();
-    reply(server_.service().handle(in), in.method, req.keep_alive() && !server_.stopping(), t0);
+    busy_ = true;
+    reply(worker_.service().handle(in), in.method, req.keep_alive() && !worker_.stopping(), t0);
   }
 
   void reply(const Response& r, const std::string& method, bool keep_alive,
@@ -209,7 +187,7 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.socket().close(ec);
   }
 
-  Server& server_;
+  Worker& worker_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_{kHeaderLimit};
   std::optional<http::request_parser<http::empty_body>> parser_;
@@ -220,32 +198,25 @@ class Session : public std::enable_shared_from_this<Session> {
   bool busy_ = false;
 };
 
-void Server::start_session(tcp::socket socket) {
+void Worker::start_session(tcp::socket socket) {
   std::make_shared<Session>(*this, std::move(socket))->start();
 }
 
-void Server::stop() {
+void Worker::drain() {
   stopping_ = true;
   boost::system::error_code ec;
   acceptor_.close(ec);
   std::vector<std::shared_ptr<Session>> live;
-  {
-    std::lock_guard lock(mu_);
-    for (auto& [p, w] : sessions_)
-      if (auto s = w.lock()) live.push_back(std::move(s));
-  }
+  for (auto& [p, w] : sessions_)
+    if (auto s = w.lock()) live.push_back(std::move(s));
   for (auto& s : live) s->close_if_idle();
   live.clear();
   wait_for_drain(std::chrono::steady_clock::now() + kDrainLimit);
 }
 
-// Only the signal's thread touches the timer, so it polls rather than being cancelled from
-// a session's thread. A client that never reads its reply must not hold the process forever.
-void Server::wait_for_drain(std::chrono::steady_clock::time_point deadline) {
-  {
-    std::lock_guard lock(mu_);
-    if (sessions_.empty()) return;
-  }
+// A client that never reads its reply must not hold the process forever.
+void Worker::wait_for_drain(std::chrono::steady_clock::time_point deadline) {
+  if (sessions_.empty()) return;
   if (std::chrono::steady_clock::now() >= deadline) return ioc_.stop();
   drain_timer_.expires_after(std::chrono::milliseconds(20));
   drain_timer_.async_wait([this, deadline](const boost::system::error_code& e) {
@@ -256,8 +227,34 @@ void Server::wait_for_drain(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 int serve(Service& service, const ListenOptions& opt) {
-  Server server(service, opt);
-  return server.run();
+  boost::system::error_code ec;
+  auto addr = net::ip::make_address(opt.host, ec);
+  if (ec) {
+    std::cerr << "quillaro-server: bad listen address " << opt.host << "\n";
+    return 2;
+  }
+  // Signals are caught before any worker exists, so none can take the default action.
+  net::io_context main_ioc{1};
+  net::signal_set signals(main_ioc, SIGTERM, SIGINT);
+  std::vector<std::unique_ptr<Worker>> workers;
+  tcp::endpoint ep(addr, opt.port);
+  for (int i = 0; i < std::max(1, opt.threads); ++i) {
+    workers.push_back(std::make_unique<Worker>(service, opt));
+    if (auto e = workers.back()->listen(ep)) {
+      std::cerr << "quillaro-server: cannot listen on " << endpoint_text(ep) << ": " << e.message() << "\n";
+      return 1;
+    }
+    ep = workers.front()->local_endpoint();  // port 0 is chosen once, then shared
+  }
+  std::cout << "listening on " << endpoint_text(ep) << std::endl;
+  signals.async_wait([&](const boost::system::error_code& e, int) {
+    for (auto& w : workers) w->stop();
+  });
+  std::vector<std::thread> threads;
+  for (auto& w : workers) threads.emplace_back([&w] { w->run(); });
+  main_ioc.run();
+  for (auto& t : threads) t.join();
+  return 0;
 }
 
 }  // namespace q::server

@@ -1,4 +1,4 @@
-// The HTTP layer: Boost.Beast on one Asio io_context run by a pool of threads, one session
+// The HTTP layer: Boost.Beast, one Asio io_context and listening socket per thread, one session
 // per connection, keep-alive, capped request heads, a time limit per request, and a drain on
 // SIGTERM or SIGINT. Every request goes to Service::handle.
 #pragma once

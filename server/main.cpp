@@ -34,7 +34,7 @@ std::string default_db() {
 }
 
 bool number(const std::string& s, int& out, int max) {
-  auto v = parse_count(s, 6);
+  auto v = parse_count(s, 9);
   if (!v || *v > max) return false;
   out = *v;
   return true;

@@ -34,7 +34,7 @@ bench: build
 	./$(BUILD)/quillaro_bench
 
 bench-server: build
-	@sh tools/deps.sh wrk nginx
+	@sh tools/deps.sh wrk nginx sqlite3
 	@bash bench/server/run.sh $(BUILD)
 
 sanitize:

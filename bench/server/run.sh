@@ -149,4 +149,4 @@ fi
 
 # --- Crash test: acknowledged scores found after kill -9, with each database.
 bash "$here/crash.sh" "$build" sqlite
-[ -n "${pg:-}" ] && bash "$here/crash.sh" "$build" postgresql
+if [ -n "${pg:-}" ]; then bash "$here/crash.sh" "$build" postgresql; fi

@@ -163,6 +163,8 @@ class Session : public std::enable_shared_from_this<Session> {
     log_ = method + " " + r.log;
     status_ = r.status;
     t0_ = t0;
+    // A client that stops reading is cut off like one that stops sending.
+    stream_.expires_after(std::chrono::seconds(worker_.options().timeout_s));
     http::async_write(stream_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       self->on_write(ec);
     });

@@ -5,6 +5,7 @@
 
 #include <boost/asio.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 
@@ -125,6 +126,22 @@ TEST_P(ServerTest, TopListOrdersByBestScoreThenByWhoReachedItFirst) {
   // save.php registers a player without a score: no row until a score arrives.
   EXPECT_EQ(get("/app/facebookscore/save.php?fid=500").status, 200);
   EXPECT_EQ(get(top_target(11)).body.find("500,"), std::string::npos);
+}
+
+TEST_P(ServerTest, SubmissionsRacingForOnePlayerKeepTheBest) {
+  start({"--score-rate", "1000", "--threads", "4"});
+  std::vector<std::thread> senders;
+  std::atomic<int> acked{0};
+  for (int t = 0; t < 8; ++t)
+    senders.emplace_back([&, t] {
+      for (int k = 0; k < 5; ++k) {
+        int level = 1 + (k * 8 + t) * 21;  // 40 different levels, 820 the best
+        if (http_get(server_->port(), score_target("7", level, "Racer")).status == 200) ++acked;
+      }
+    });
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(acked, 40);
+  EXPECT_EQ(get(top_target(11)).body, "id,score,name|7,820,Racer");
 }
 
 TEST_P(ServerTest, GameRequestFormsArriveIntact) {
@@ -295,6 +312,30 @@ TEST_P(ServerTest, MoreAppsComeFromTheConfig) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+// Two servers on one PostgreSQL database, as behind a load balancer.
+using SharedDatabaseTest = ServerTest;
+
+TEST_P(SharedDatabaseTest, AScoreSentToOneServerReachesTheOthersList) {
+  start();
+  auto other = std::make_unique<ServerProcess>(
+      std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", db_, "--threads", "2"}, dir_.path() / "other.log");
+  EXPECT_EQ(http_get(other->port(), top_target(11)).body, "id,score,name");  // now cached there
+  submit("61", 20, "Ann");
+  ASSERT_EQ(http_get(other->port(), score_target("62", 20, "Ben")).status, 200);
+  submit("63", 25, "Cat");
+  // The other server's cache may lag by up to a second; the order is the database's.
+  std::string body;
+  for (int i = 0; i < 40 && body != "id,score,name|63,25,Cat|61,20,Ann|62,20,Ben"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    body = http_get(other->port(), top_target(11)).body;
+  }
+  EXPECT_EQ(body, "id,score,name|63,25,Cat|61,20,Ann|62,20,Ben");
+  EXPECT_EQ(get(top_target(11)).body, body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, SharedDatabaseTest, ::testing::Values("postgresql"),
                          [](const auto& info) { return info.param; });
 
 // What the HTTP layer itself must do; the database plays no part, so SQLite only.

@@ -1,3 +1,5 @@
+// Hand-written: form decoders turn "+" into a space, which would corrupt the raw Base64 the
+// game sends; the UTF-8 check is the dozen lines of the standard's well-formed table.
 #include "server/query.h"
 
 #include "platform/base64.h"

@@ -87,7 +87,11 @@ Service::Service(Config config, std::unique_ptr<Storage> storage)
 
 Response Service::handle(const Request& req) {
   auto target = parse_target(req.target);
-  if (!target) return plain(400, "malformed request target\n");
+  if (!target) {
+    Response r = plain(400, "malformed request target\n");
+    r.log = "(malformed target)";
+    return r;
+  }
   Response r;
   try {
     r = dispatch(req, *target);

@@ -4,7 +4,7 @@
 #   Submit    score submissions a second, SQLite against PostgreSQL
 # Each "Group:variant" line ends with its ratio to the group's first variant.
 # Knobs: WORKERS (server threads = nginx workers, default 4), CONNS (default 1000),
-# SECONDS_EACH (default 10), SUBMIT_CONNS (default 64).
+# SECONDS_EACH (default 10), SUBMIT_CONNS (default 64), PARTS (default "toplist submit crash").
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +13,7 @@ workers=${WORKERS:-4}
 conns=${CONNS:-1000}
 secs=${SECONDS_EACH:-10}
 submit_conns=${SUBMIT_CONNS:-64}
+parts=" ${PARTS:-toplist submit crash} "
 ulimit -n 65536 2> /dev/null || ulimit -n "$(ulimit -Hn)"
 
 work=$(mktemp -d)
@@ -64,6 +65,7 @@ row() {  # NAME RPS P99 BASE_RPS
 echo "wrk on loopback: $workers server threads / nginx workers, ${secs}s a run"
 
 # --- Top list: a table of 10 players, served by the server and as a file by nginx.
+if [[ "$parts" == *" toplist "* ]]; then
 start_server --db "sqlite:$work/top.sqlite"
 for i in $(seq 1 10); do
   s=$(printf '%s' "$((i * 37))" | base64)
@@ -114,8 +116,10 @@ read -r s_rps s_p99 < <(measure -t "$workers" -c "$conns" -d "${secs}s" "http://
 row "TopList:nginx" "$n_rps" "$n_p99" "$n_rps"
 row "TopList:quillaro-server" "$s_rps" "$s_p99" "$n_rps"
 stop_server
+fi
 
 # --- Score submissions: every request a new player, so no per-player limit applies.
+if [[ "$parts" == *" submit "* ]]; then
 cat > "$work/submit.lua" <<LUA
 local n = 0
 local scores = {"$(printf 0 | base64)", "$(printf 5 | base64)", "$(printf 42 | base64)", "$(printf 841 | base64)"}
@@ -146,7 +150,12 @@ if [ -x "$(ls -d /usr/lib/postgresql/*/bin 2> /dev/null | tail -n 1)/initdb" ]; 
 else
   echo "Submit:postgresql          PostgreSQL not installed: not run"
 fi
+fi
 
 # --- Crash test: acknowledged scores found after kill -9, with each database.
-bash "$here/crash.sh" "$build" sqlite
-if [ -n "${pg:-}" ]; then bash "$here/crash.sh" "$build" postgresql; fi
+if [[ "$parts" == *" crash "* ]]; then
+  bash "$here/crash.sh" "$build" sqlite
+  if [ -x "$(ls -d /usr/lib/postgresql/*/bin 2> /dev/null | tail -n 1)/initdb" ]; then
+    bash "$here/crash.sh" "$build" postgresql
+  fi
+fi

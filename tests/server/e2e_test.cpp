@@ -48,21 +48,28 @@ TEST(EndToEnd, SignedInPlayerSeesTheirOwnRowWithTheirLevel) {
             200);
   fs::create_directories(dir.path() / "save");
   std::ofstream(dir.path() / "save" / "save.ini") << "[save]\nlv=37\nlv_en=5\ngold=500\n";
+  // The rows' first request races the score submission of the same frame, so the list is
+  // loaded once more (obj_rerank restarts the screen) after the submission has been answered.
   const std::string script =
       "fb status AUTHORISED\n"
       "fb me 5550001 สมหญิง\n"
       "frames 240\n"
+      "tapobj btn_quiz\n"
+      "frames 5\n"
       "tapobj facebook_ini\n"
       "frames 300\n"
       "settle\n"
-      "frames 60\n"
+      "tapobj obj_rerank\n"
+      "frames 5\n"
       "settle\n"
+      "frames 5\n"
       "state\n"
       "quit\n";
   auto r = run_game("--headless --http real --save-dir " + (dir.path() / "save").string() +
                         " --set base_address=http://127.0.0.1:" + std::to_string(server.port()),
                     script, dir.path());
-  if (r.status == 2 && (r.err.find("--http") != std::string::npos || r.err.find("fb") != std::string::npos))
+  if (r.status == 2 && (r.err.find("unknown option --http") != std::string::npos ||
+                        r.err.find("unknown command fb") != std::string::npos))
     GTEST_SKIP() << "this build of the game has no real HTTP client or no fb commands: not run (" << r.err << ")";
   ASSERT_EQ(r.status, 0) << r.err;
   std::string last = r.out.substr(0, r.out.find_last_not_of('\n') + 1);

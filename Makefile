@@ -7,7 +7,6 @@ DEPS := cmake ninja-build g++ pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev \
   libcurl4-openssl-dev libthai-dev libfontconfig-dev nlohmann-json3-dev fonts-noto-core fonts-thai-tlwg
-DEPS += libboost1.81-dev libsqlite3-dev libpq-dev libpng-dev postgresql
 
 .PHONY: deps configure build play test bench sanitize clean
 deps:
@@ -23,6 +22,8 @@ play: build
 	@bash tools/play.sh $(BUILD)
 
 .PHONY: server bench-server
+# The score server: Beast, its two databases, libpng for avatars, and PostgreSQL for its tests.
+DEPS += libboost1.81-dev libsqlite3-dev libpq-dev libpng-dev postgresql
 # The score server alone, in the foreground; SERVER_ARGS adds options (e.g. --db ...).
 server: build
 	./$(BUILD)/quillaro-server --listen 127.0.0.1:8080 $(SERVER_ARGS)

@@ -134,7 +134,8 @@ class Session : public std::enable_shared_from_this<Session> {
       int status = ec == http::error::header_limit ? 431 : ec == http::error::body_limit ? 413 : 400;
       Response r;
       r.status = status;
-      r.log = "(" + ec.message() + ")";
+      r.log = "-";
+      r.note = ec.message();
       return reply(r, "-", false, std::chrono::steady_clock::now());
     }
     auto t0 = std::chrono::steady_clock::now();
@@ -161,6 +162,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.keep_alive(keep_alive);
     res_.prepare_payload();
     log_ = method + " " + r.log;
+    note_ = r.note;
     status_ = r.status;
     t0_ = t0;
     // A client that stops reading is cut off like one that stops sending.
@@ -176,8 +178,9 @@ class Session : public std::enable_shared_from_this<Session> {
     // One write per line, so lines from several threads never interleave.
     std::string line = address_ + " " + log_ + " " + std::to_string(status_) + " ";
     char t[32];
-    std::snprintf(t, sizeof t, "%.3fms\n", ms);
+    std::snprintf(t, sizeof t, "%.3fms", ms);
     line += t;
+    line += note_.empty() ? "\n" : " " + note_ + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     if (ec || !res_.keep_alive()) return close();
     read();
@@ -194,7 +197,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_{kHeaderLimit};
   std::optional<http::request_parser<http::empty_body>> parser_;
   http::response<http::string_body> res_;
-  std::string address_, log_;
+  std::string address_, log_, note_;
   int status_ = 0;
   std::chrono::steady_clock::time_point t0_;
   bool busy_ = false;

@@ -89,7 +89,8 @@ Response Service::handle(const Request& req) {
   auto target = parse_target(req.target);
   if (!target) {
     Response r = plain(400, "malformed request target\n");
-    r.log = "(malformed target)";
+    r.log = "-";
+    r.note = "malformed target";
     return r;
   }
   Response r;
@@ -98,9 +99,11 @@ Response Service::handle(const Request& req) {
   } catch (const std::exception& e) {
     // Nothing was acknowledged; the client may send it again.
     r = plain(500, "server error\n");
-    r.log = e.what();
+    // The first line only: database details may quote what the client sent.
+    std::string what = e.what();
+    r.note = what.substr(0, what.find('\n'));
   }
-  r.log = r.log.empty() ? target->keys : target->keys + " " + r.log;
+  r.log = target->keys;
   return r;
 }
 

@@ -48,7 +48,8 @@ struct Response {
   int status = 200;
   std::string content_type = "text/plain; charset=utf-8";
   std::string body;
-  std::string log;  // the query keys without values, and any error worth logging
+  std::string log;   // the path and the query's keys, never its values
+  std::string note;  // an error worth logging, if any
 };
 
 class Service {

@@ -335,6 +335,16 @@ TEST_P(SharedDatabaseTest, AScoreSentToOneServerReachesTheOthersList) {
   EXPECT_EQ(get(top_target(11)).body, body);
 }
 
+TEST_P(SharedDatabaseTest, ADatabaseFailureIsNeverAcknowledged) {
+  start();
+  submit("1", 4, "Ann");
+  ASSERT_EQ(pg_exec(pg_, "DROP TABLE " + schema_ + ".players, " + schema_ + ".puzzles"), "");
+  EXPECT_EQ(get(score_target("2", 5, "Ben")).status, 500);
+  EXPECT_EQ(get(puzzle_target("2", "a", "b", "c", "d")).status, 500);
+  EXPECT_EQ(get("/app/facebookscore/save.php?fid=2").status, 500);
+  EXPECT_NE(server_->log_text().find("name.php?fid&sCode&sScore&sUser 500"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, SharedDatabaseTest, ::testing::Values("postgresql"),
                          [](const auto& info) { return info.param; });
 

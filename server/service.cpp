@@ -13,6 +13,9 @@ const char* server_defaults_text();  // generated from server/server.ini
 namespace {
 constexpr std::int64_t kSharedCacheMs = 1000;
 constexpr std::size_t kMaxAvatarsCached = 20000;
+// The game asks for one count only; a client walking through every count must not make the
+// cache hold a thousand long lists.
+constexpr std::size_t kMaxListsCached = 16;
 constexpr std::string_view kAvatarPrefix = "/app/facebookscore/avatar/";
 constexpr std::string_view kPng = ".png";
 
@@ -156,7 +159,10 @@ Response Service::top_list(const std::map<std::string, std::string>& p, std::int
   {
     // A submission that landed while the rows were read makes them stale: serve, not keep.
     std::unique_lock lock(top_mu_);
-    if (version == top_version_) top_cache_[*count] = {now_ms, body};
+    if (version == top_version_) {
+      if (top_cache_.size() >= kMaxListsCached) top_cache_.clear();
+      top_cache_[*count] = {now_ms, body};
+    }
   }
   return plain(200, std::move(body));
 }

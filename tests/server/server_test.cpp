@@ -114,6 +114,7 @@ TEST_P(ServerTest, TopListOrdersByBestScoreThenByWhoReachedItFirst) {
   submit("200", 7, "Ben");
   submit("300", 5, "Cat");
   submit("400", 7, "Dan");
+  EXPECT_EQ(get(top_target(11)).body, "id,score,name|200,7,Ben|400,7,Dan|100,5,Ann|300,5,Cat");
   submit("100", 3, "Ann B");  // a lower score keeps the best but takes the new name
   submit("300", 5, "Cat");    // the same score again does not move Cat ahead of Ann
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|200,7,Ben|400,7,Dan|100,5,Ann B|300,5,Cat");

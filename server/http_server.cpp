@@ -243,6 +243,18 @@ int serve(Service& service, const ListenOptions& opt) {
   net::signal_set signals(main_ioc, SIGTERM, SIGINT);
   std::vector<std::unique_ptr<Worker>> workers;
   tcp::endpoint ep(addr, opt.port);
+  if (opt.port != 0) {
+    // SO_REUSEPORT would let a second server on the same port quietly share the traffic;
+    // a plain bind first makes a taken port an error, as it would be without it.
+    tcp::acceptor probe(main_ioc);
+    probe.open(ep.protocol(), ec);
+    if (!ec) probe.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) probe.bind(ep, ec);
+    if (ec) {
+      std::cerr << "quillaro-server: cannot listen on " << endpoint_text(ep) << ": " << ec.message() << "\n";
+      return 1;
+    }
+  }
   for (int i = 0; i < std::max(1, opt.threads); ++i) {
     workers.push_back(std::make_unique<Worker>(service, opt));
     if (auto e = workers.back()->listen(ep)) {

@@ -430,6 +430,15 @@ TEST_F(HttpLayerTest, SigtermClosesIdleConnectionsAndExits) {
   EXPECT_EQ(read_all(s), "") << "the idle keep-alive connection was closed";
 }
 
+TEST_F(HttpLayerTest, ASecondServerCannotTakeATakenPort) {
+  auto server = start();
+  std::string cmd = std::string(QUILLARO_SERVER_BINARY) + " --listen 127.0.0.1:" + std::to_string(server.port()) +
+                    " --db sqlite:" + (dir_.path() / "other.sqlite").string() + " >/dev/null 2>&1";
+  int st = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1);
+  EXPECT_EQ(http_get(server.port(), "/app/appmore/end.php?l=1").body, "name,address");
+}
+
 TEST(ServerOptions, BadOptionsAreRefusedWithUsage) {
   for (std::string args : {"--listen nowhere", "--threads 0", "--db mysql://x", "--bogus 1"}) {
     std::string cmd = std::string(QUILLARO_SERVER_BINARY) + " " + args + " 2>/dev/null";

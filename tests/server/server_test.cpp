@@ -432,7 +432,8 @@ TEST_F(HttpLayerTest, SigtermClosesIdleConnectionsAndExits) {
 
 TEST_F(HttpLayerTest, ASecondServerCannotTakeATakenPort) {
   auto server = start();
-  std::string cmd = std::string(QUILLARO_SERVER_BINARY) + " --listen 127.0.0.1:" + std::to_string(server.port()) +
+  // Under a time limit: a server that wrongly starts would otherwise never return.
+  std::string cmd = "timeout 5 " + std::string(QUILLARO_SERVER_BINARY) + " --listen 127.0.0.1:" + std::to_string(server.port()) +
                     " --db sqlite:" + (dir_.path() / "other.sqlite").string() + " >/dev/null 2>&1";
   int st = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1);

@@ -42,7 +42,8 @@ class Session;
 // handlers ever run on two threads, so sessions need no strands.
 class Worker {
  public:
-  Worker(Service& service, const ListenOptions& opt) : service_(service), opt_(opt), acceptor_(ioc_), drain_timer_(ioc_) {}
+  Worker(Service& service, const ListenOptions& opt, net::thread_pool& blocking)
+      : service_(service), opt_(opt), blocking_(blocking), acceptor_(ioc_), drain_timer_(ioc_) {}
 
   boost::system::error_code listen(const tcp::endpoint& ep) {
     boost::system::error_code ec;
@@ -65,6 +66,14 @@ class Worker {
 
   Service& service() { return service_; }
   const ListenOptions& options() const { return opt_; }
+  // Runs `work` on the blocking pool, then `done` with its result back on this worker.
+  template <class Work, class Done>
+  void offload(Work work, Done done) {
+    net::post(blocking_, [this, work = std::move(work), done = std::move(done),
+                          guard = net::make_work_guard(ioc_)]() mutable {
+      net::post(ioc_, [done = std::move(done), result = work()]() mutable { done(std::move(result)); });
+    });
+  }
   bool stopping() const { return stopping_; }
   void add(Session* s, std::weak_ptr<Session> w) { sessions_.emplace(s, std::move(w)); }
   void remove(Session* s) { sessions_.erase(s); }
@@ -83,11 +92,13 @@ class Worker {
 
   Service& service_;
   ListenOptions opt_;
+  net::thread_pool& blocking_;
+  // Before the io_context: handlers it still holds end sessions, which leave this table.
+  bool stopping_ = false;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
   net::io_context ioc_{1};
   tcp::acceptor acceptor_;
   net::steady_timer drain_timer_;
-  bool stopping_ = false;
-  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -146,7 +157,14 @@ class Session : public std::enable_shared_from_this<Session> {
     in.address = address_;
     in.now_ms = unix_ms();
     busy_ = true;
-    reply(worker_.service().handle(in), in.method, req.keep_alive() && !worker_.stopping(), t0);
+    bool keep_alive = req.keep_alive();
+    if (auto r = worker_.service().handle_now(in))
+      return reply(*r, in.method, keep_alive && !worker_.stopping(), t0);
+    Service& service = worker_.service();
+    worker_.offload([&service, in] { return service.handle(in); },
+                    [self = shared_from_this(), method = in.method, keep_alive, t0](Response r) {
+                      self->reply(r, method, keep_alive && !self->worker_.stopping(), t0);
+                    });
   }
 
   void reply(const Response& r, const std::string& method, bool keep_alive,
@@ -241,6 +259,7 @@ int serve(Service& service, const ListenOptions& opt) {
   // Signals are caught before any worker exists, so none can take the default action.
   net::io_context main_ioc{1};
   net::signal_set signals(main_ioc, SIGTERM, SIGINT);
+  net::thread_pool blocking(std::max(1, opt.db_threads));
   std::vector<std::unique_ptr<Worker>> workers;
   tcp::endpoint ep(addr, opt.port);
   if (opt.port != 0) {
@@ -256,7 +275,7 @@ int serve(Service& service, const ListenOptions& opt) {
     }
   }
   for (int i = 0; i < std::max(1, opt.threads); ++i) {
-    workers.push_back(std::make_unique<Worker>(service, opt));
+    workers.push_back(std::make_unique<Worker>(service, opt, blocking));
     if (auto e = workers.back()->listen(ep)) {
       std::cerr << "quillaro-server: cannot listen on " << endpoint_text(ep) << ": " << e.message() << "\n";
       return 1;
@@ -271,6 +290,7 @@ int serve(Service& service, const ListenOptions& opt) {
   for (auto& w : workers) threads.emplace_back([&w] { w->run(); });
   main_ioc.run();
   for (auto& t : threads) t.join();
+  blocking.join();
   return 0;
 }
 

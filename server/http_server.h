@@ -1,6 +1,7 @@
 // The HTTP layer: Boost.Beast, one Asio io_context and listening socket per thread, one session
 // per connection, keep-alive, capped request heads, a time limit per request, and a drain on
-// SIGTERM or SIGINT. Every request goes to Service::handle.
+// SIGTERM or SIGINT. Requests that need no database are answered on the worker; the others
+// run on a pool of their own, so a commit going to disk never holds up the cached top list.
 #pragma once
 #include <string>
 
@@ -11,7 +12,8 @@ namespace q::server {
 struct ListenOptions {
   std::string host = "127.0.0.1";
   unsigned short port = 8080;
-  int threads = 1;
+  int threads = 1;      // workers, each with its own connections
+  int db_threads = 64;  // where requests that wait on the database run
   int timeout_s = 10;  // a request must arrive whole within this, idle keep-alive included
 };
 

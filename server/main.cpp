@@ -1,5 +1,6 @@
 // quillaro-server: the score server, or `quillaro-server puzzles` to print the submitted
 // puzzles for review.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,7 @@ namespace {
 using namespace q::server;
 
 const char* const kUsage =
-    "usage: quillaro-server [--listen HOST:PORT] [--db sqlite:PATH|postgresql://...] [--threads N]\n"
+    "usage: quillaro-server [--listen HOST:PORT] [--db sqlite:PATH|postgresql://...] [--threads N] [--db-threads N]\n"
     "                       [--score-rate N] [--puzzle-rate N] [--address-rate N] [--timeout SECONDS]\n"
     "                       [--score-code CODE] [--quiz-code CODE] [--config FILE]\n"
     "       quillaro-server puzzles [--db ...] [--from LEVEL]\n";
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
     } else if (k == "--threads") {
       if (!number(v, n, 1024) || n < 1) return usage("--threads takes 1 to 1024");
       listen.threads = n;
+    } else if (k == "--db-threads") {
+      if (!number(v, n, 1024) || n < 1) return usage("--db-threads takes 1 to 1024");
+      listen.db_threads = n;
     } else if (k == "--timeout") {
       if (!number(v, n, 3600) || n < 1) return usage("--timeout takes 1 to 3600 seconds");
       listen.timeout_s = n;
@@ -116,7 +120,9 @@ int main(int argc, char** argv) {
   if (db.empty()) db = default_db();
   try {
     if (puzzles) return print_puzzles(db, from);
-    Service service(config, open_storage(db, listen.threads));
+    // Writers beyond the pool wait their turn; twenty connections keep several servers within
+    // PostgreSQL's usual 100.
+    Service service(config, open_storage(db, std::min(listen.db_threads, 20)));
     return serve(service, listen);
   } catch (const StorageError& e) {
     std::cerr << "quillaro-server: " << e.what() << "\n";

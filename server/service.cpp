@@ -88,7 +88,11 @@ Service::Service(Config config, std::unique_ptr<Storage> storage)
       save_limit_(config_.address_rate),
       puzzle_limit_(config_.puzzle_rate) {}
 
-Response Service::handle(const Request& req) {
+Response Service::handle(const Request& req) { return *run(req, true); }
+
+std::optional<Response> Service::handle_now(const Request& req) { return run(req, false); }
+
+std::optional<Response> Service::run(const Request& req, bool wait) {
   auto target = parse_target(req.target);
   if (!target) {
     Response r = plain(400, "malformed request target\n");
@@ -96,35 +100,36 @@ Response Service::handle(const Request& req) {
     r.note = "malformed target";
     return r;
   }
-  Response r;
+  std::optional<Response> r;
   try {
-    r = dispatch(req, *target);
+    r = dispatch(req, *target, wait);
+    if (!r) return r;
   } catch (const std::exception& e) {
     // Nothing was acknowledged; the client may send it again.
     r = plain(500, "server error\n");
     // The first line only: database details may quote what the client sent.
     std::string what = e.what();
-    r.note = what.substr(0, what.find('\n'));
+    r->note = what.substr(0, what.find('\n'));
   }
-  r.log = target->keys;
+  r->log = target->keys;
   return r;
 }
 
-Response Service::dispatch(const Request& req, const Target& target) {
-  Response r;
+std::optional<Response> Service::dispatch(const Request& req, const Target& target, bool wait) {
+  std::optional<Response> r;
   const std::string& path = target.path;
   if (req.method != "GET") {
     r = plain(405, "");
   } else if (path == "/app/facebookscore/end.php") {
-    r = top_list(target.params, req.now_ms);
+    r = top_list(target.params, req.now_ms, wait);
   } else if (path == "/app/facebookscore/save.php") {
-    r = save(target.params, req);
+    r = save(target.params, req, wait);
   } else if (path == "/app/facebookscore/name.php") {
-    r = score(target.params, req);
+    r = score(target.params, req, wait);
   } else if (path == "/app/appmore/end.php") {
     r = apps(target.params);
   } else if (path == "/app/quiz_cre/name.php") {
-    r = puzzle(target.params, req);
+    r = puzzle(target.params, req, wait);
   } else if (path.size() > kAvatarPrefix.size() + kPng.size() && path.rfind(kAvatarPrefix, 0) == 0 &&
              path.compare(path.size() - kPng.size(), kPng.size(), kPng) == 0) {
     r = avatar(path.substr(kAvatarPrefix.size(),
@@ -135,7 +140,7 @@ Response Service::dispatch(const Request& req, const Target& target) {
   return r;
 }
 
-Response Service::top_list(const std::map<std::string, std::string>& p, std::int64_t now_ms) {
+std::optional<Response> Service::top_list(const Params& p, std::int64_t now_ms, bool wait) {
   auto code = find(p, "sCode");
   if (!code || *code != config_.score_code) return plain(403, "");
   auto l = find(p, "l");
@@ -150,6 +155,7 @@ Response Service::top_list(const std::map<std::string, std::string>& p, std::int
       return plain(200, it->second.second);
     version = top_version_;
   }
+  if (!wait && *count > 0) return std::nullopt;
   std::string body;
   if (*count > 0) {
     body = kTopHeader;
@@ -173,15 +179,16 @@ void Service::invalidate_top() {
   top_cache_.clear();
 }
 
-Response Service::save(const std::map<std::string, std::string>& p, const Request& req) {
+std::optional<Response> Service::save(const Params& p, const Request& req, bool wait) {
   auto fid = find(p, "fid");
   if (!fid || !valid_fid(*fid)) return plain(400, "fid must be 1 to 32 digits\n");
+  if (!wait) return std::nullopt;
   if (!save_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
   storage_->touch_player(*fid, req.now_ms);
   return plain(200, "ok\n");
 }
 
-Response Service::score(const std::map<std::string, std::string>& p, const Request& req) {
+std::optional<Response> Service::score(const Params& p, const Request& req, bool wait) {
   auto code = find(p, "sCode");
   if (!code || *code != config_.score_code) return plain(403, "");
   auto fid = find(p, "fid");
@@ -191,6 +198,7 @@ Response Service::score(const std::map<std::string, std::string>& p, const Reque
   if (!score || *score > kMaxScore) return plain(400, "sScore must be Base64 of 0 to 841\n");
   auto name = decode_text(find(p, "sUser"));
   if (!name) return plain(400, "sUser must be Base64 of UTF-8 text\n");
+  if (!wait) return std::nullopt;
   // The address cap stops one client from cycling through made-up ids.
   if (!address_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
   if (!fid_limit_.take(*fid, req.now_ms)) return plain(429, "too many requests\n");
@@ -199,7 +207,7 @@ Response Service::score(const std::map<std::string, std::string>& p, const Reque
   return plain(200, "ok\n");
 }
 
-Response Service::apps(const std::map<std::string, std::string>& p) {
+Response Service::apps(const Params& p) {
   auto l = find(p, "l");
   auto count = l ? parse_count(*l, 4) : std::nullopt;
   if (!count || *count > kMaxListCount) return plain(400, "l must be a count from 0 to 1000\n");
@@ -212,7 +220,7 @@ Response Service::apps(const std::map<std::string, std::string>& p) {
   return plain(200, std::move(body));
 }
 
-Response Service::puzzle(const std::map<std::string, std::string>& p, const Request& req) {
+std::optional<Response> Service::puzzle(const Params& p, const Request& req, bool wait) {
   auto code = find(p, "sCode");
   if (!code || *code != config_.quiz_code) return plain(403, "");
   auto fid = find(p, "fid");
@@ -225,6 +233,7 @@ Response Service::puzzle(const std::map<std::string, std::string>& p, const Requ
   auto c2 = decode_text(find(p, "sBi2"));
   auto c3 = decode_text(find(p, "sBi3"));
   if (!answer || !c1 || !c2 || !c3) return plain(400, "sQuiz and sBi1..3 must be Base64 of UTF-8 text\n");
+  if (!wait) return std::nullopt;
   if (!puzzle_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
   Puzzle pz;
   pz.fid = *fid;

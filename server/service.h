@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <utility>
@@ -56,15 +57,21 @@ class Service {
  public:
   Service(Config config, std::unique_ptr<Storage> storage);
   Response handle(const Request& req);
+  // The same, but only when the answer needs no wait on the database (a cached list, an
+  // avatar, a refusal); otherwise nothing, and the caller runs handle() where it may block.
+  std::optional<Response> handle_now(const Request& req);
   Storage& storage() { return *storage_; }
 
  private:
-  Response dispatch(const Request& req, const Target& target);
-  Response top_list(const std::map<std::string, std::string>& p, std::int64_t now_ms);
-  Response save(const std::map<std::string, std::string>& p, const Request& req);
-  Response score(const std::map<std::string, std::string>& p, const Request& req);
-  Response apps(const std::map<std::string, std::string>& p);
-  Response puzzle(const std::map<std::string, std::string>& p, const Request& req);
+  using Params = std::map<std::string, std::string>;
+  // Each returns nothing when `wait` is false and the answer would need the database.
+  std::optional<Response> run(const Request& req, bool wait);
+  std::optional<Response> dispatch(const Request& req, const Target& target, bool wait);
+  std::optional<Response> top_list(const Params& p, std::int64_t now_ms, bool wait);
+  std::optional<Response> save(const Params& p, const Request& req, bool wait);
+  std::optional<Response> score(const Params& p, const Request& req, bool wait);
+  Response apps(const Params& p);
+  std::optional<Response> puzzle(const Params& p, const Request& req, bool wait);
   Response avatar(const std::string& id);
   void invalidate_top();
 

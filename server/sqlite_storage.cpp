@@ -1,9 +1,14 @@
-// SQLite: one connection in WAL mode behind a mutex (SQLite serialises writers anyway).
+// SQLite: one connection in WAL mode behind a mutex (SQLite serialises writers anyway), with
+// concurrent writes committed in groups.
 // synchronous=FULL: a commit is on disk, not only in the OS cache, before a 200 goes out, so
 // an acknowledged score survives a power cut as well as a crash.
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "server/storage.h"
 
@@ -115,15 +120,13 @@ class SqliteStorage final : public Storage {
   }
 
   void touch_player(const std::string& fid, std::int64_t now_ms) override {
-    std::lock_guard lock(mu_);
-    Run(db_, *touch_).text(1, fid).integer(2, now_ms).done();
+    write([&] { Run(db_, *touch_).text(1, fid).integer(2, now_ms).done(); });
   }
 
   bool submit_score(const std::string& fid, int score, const std::string& name,
                     std::int64_t now_ms) override {
-    std::lock_guard lock(mu_);
-    Run(db_, *begin_).done();
-    try {
+    bool changed = false;
+    write([&] {
       Run(db_, *touch_).text(1, fid).integer(2, now_ms).done();
       bool had_best = false;
       std::int64_t best = 0, reached = 0;
@@ -148,16 +151,9 @@ class SqliteStorage final : public Storage {
       Run(db_, *update_player_)
           .text(1, name).integer(2, best).integer(3, reached).integer(4, now_ms).text(5, fid)
           .done();
-      Run(db_, *commit_).done();
-      return improved || name != old_name;
-    } catch (...) {
-      try {
-        Run(db_, *rollback_).done();
-      } catch (const StorageError&) {
-        // the first error is the one worth reporting
-      }
-      throw;
-    }
+      changed = improved || name != old_name;
+    });
+    return changed;
   }
 
   std::vector<TopRow> top(int count) override {
@@ -170,11 +166,12 @@ class SqliteStorage final : public Storage {
   }
 
   void add_puzzle(const Puzzle& p) override {
-    std::lock_guard lock(mu_);
-    Run(db_, *add_puzzle_)
-        .text(1, p.fid).text(2, p.answer).text(3, p.clue1).text(4, p.clue2).text(5, p.clue3)
-        .text(6, p.address).integer(7, p.received_ms)
-        .done();
+    write([&] {
+      Run(db_, *add_puzzle_)
+          .text(1, p.fid).text(2, p.answer).text(3, p.clue1).text(4, p.clue2).text(5, p.clue3)
+          .text(6, p.address).integer(7, p.received_ms)
+          .done();
+    });
   }
 
   std::vector<Puzzle> puzzles() override {
@@ -190,6 +187,77 @@ class SqliteStorage final : public Storage {
   bool shared() const override { return false; }
 
  private:
+  struct Pending {
+    std::function<void()> work;
+    bool done = false;
+    std::exception_ptr error;
+  };
+
+  // Group commit: writers that arrive while a commit is going to disk wait, then go into
+  // the next transaction together, so one sync serves them all; each write has its own
+  // savepoint, so one that fails takes no other with it, and each caller returns only once
+  // the transaction holding its write is committed.
+  void write(std::function<void()> work) {
+    Pending me{std::move(work)};
+    std::unique_lock lk(queue_mu_);
+    queue_.push_back(&me);
+    while (!me.done) {
+      if (leading_) {
+        queue_cv_.wait(lk);
+        continue;
+      }
+      leading_ = true;
+      std::vector<Pending*> batch;
+      batch.swap(queue_);
+      lk.unlock();
+      commit_batch(batch);
+      lk.lock();
+      for (Pending* p : batch) p->done = true;
+      leading_ = false;
+      queue_cv_.notify_all();
+    }
+    lk.unlock();
+    if (me.error) std::rethrow_exception(me.error);
+  }
+
+  void commit_batch(const std::vector<Pending*>& batch) {
+    std::lock_guard lock(mu_);
+    auto fail_all = [&](std::exception_ptr e) {
+      for (Pending* p : batch)
+        if (!p->error) p->error = e;
+    };
+    try {
+      Run(db_, *begin_).done();
+    } catch (...) {
+      return fail_all(std::current_exception());
+    }
+    for (Pending* p : batch) {
+      try {
+        Run(db_, *savepoint_).done();
+        p->work();
+        Run(db_, *release_).done();
+      } catch (...) {
+        p->error = std::current_exception();
+        try {
+          Run(db_, *rollback_to_).done();
+          Run(db_, *release_).done();
+        } catch (const StorageError&) {
+          // the COMMIT below fails too, and reports it for every write
+        }
+      }
+    }
+    try {
+      Run(db_, *commit_).done();
+    } catch (...) {
+      fail_all(std::current_exception());
+      try {
+        Run(db_, *rollback_).done();
+      } catch (const StorageError&) {
+        // the first error is the one worth reporting
+      }
+    }
+  }
+
   void exec(const char* sql) {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -203,6 +271,9 @@ class SqliteStorage final : public Storage {
     begin_ = p("BEGIN IMMEDIATE");
     commit_ = p("COMMIT");
     rollback_ = p("ROLLBACK");
+    savepoint_ = p("SAVEPOINT one_write");
+    release_ = p("RELEASE one_write");
+    rollback_to_ = p("ROLLBACK TO one_write");
     touch_ = p("INSERT INTO players (fid, first_seen, last_seen) VALUES (?1, ?2, ?2) "
                "ON CONFLICT (fid) DO UPDATE SET last_seen = excluded.last_seen");
     select_player_ = p("SELECT best, reached, name FROM players WHERE fid = ?1");
@@ -217,14 +288,19 @@ class SqliteStorage final : public Storage {
                  "FROM puzzles ORDER BY id");
   }
   void statements_reset() {
-    for (auto* s : {&begin_, &commit_, &rollback_, &touch_, &select_player_, &next_reached_,
+    for (auto* s : {&begin_, &commit_, &rollback_, &savepoint_, &release_, &rollback_to_, &touch_, &select_player_, &next_reached_,
                     &update_player_, &top_, &add_puzzle_, &puzzles_})
       s->reset();
   }
 
-  std::mutex mu_;
+  std::mutex queue_mu_;
+  std::condition_variable queue_cv_;
+  std::vector<Pending*> queue_;
+  bool leading_ = false;
+
+  std::mutex mu_;  // the connection: a batch being committed, or a read
   sqlite3* db_ = nullptr;
-  std::unique_ptr<Statement> begin_, commit_, rollback_, touch_, select_player_, next_reached_,
+  std::unique_ptr<Statement> begin_, commit_, rollback_, savepoint_, release_, rollback_to_, touch_, select_player_, next_reached_,
       update_player_, top_, add_puzzle_, puzzles_;
 };
 

@@ -91,7 +91,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
 
   ServerProcess& start(std::vector<std::string> extra = {}) {
     server_.reset();
-    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", db_, "--threads", "2"};
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", db_, "--threads", "2", "--db-threads", "4"};
     args.insert(args.end(), extra.begin(), extra.end());
     server_ = std::make_unique<ServerProcess>(args, dir_.path() / "server.log");
     return *server_;

@@ -2,10 +2,10 @@
 
 namespace q::server {
 
-std::unique_ptr<Storage> open_storage(const std::string& spec, int connections) {
-  if (spec.rfind("sqlite:", 0) == 0) return open_sqlite(spec.substr(7));
-  if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0)
-    return open_postgres(spec, connections);
+std::unique_ptr<Storage> open_storage(const std::string& db, int connections) {
+  if (db.rfind("sqlite:", 0) == 0) return open_sqlite(db.substr(7));
+  if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0)
+    return open_postgres(db, connections);
   throw StorageError("--db takes sqlite:PATH or postgresql://...");
 }
 

@@ -44,7 +44,7 @@ class Storage {
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Throws StorageError.
 // `connections` bounds the PostgreSQL pool; SQLite uses one writer whatever it is.
-std::unique_ptr<Storage> open_storage(const std::string& spec, int connections);
+std::unique_ptr<Storage> open_storage(const std::string& db, int connections);
 
 std::unique_ptr<Storage> open_sqlite(const std::string& path);
 std::unique_ptr<Storage> open_postgres(const std::string& conninfo, int connections);

@@ -198,7 +198,8 @@ class SqliteStorage final : public Storage {
   // savepoint, so one that fails takes no other with it, and each caller returns only once
   // the transaction holding its write is committed.
   void write(std::function<void()> work) {
-    Pending me{std::move(work)};
+    Pending me;
+    me.work = std::move(work);
     std::unique_lock lk(queue_mu_);
     queue_.push_back(&me);
     while (!me.done) {

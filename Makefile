@@ -6,9 +6,14 @@ JOBS ?= $(shell nproc)
 DEPS := cmake ninja-build g++ pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev \
-  libcurl4-openssl-dev libthai-dev libfontconfig-dev nlohmann-json3-dev fonts-noto-core fonts-thai-tlwg
+  libcurl4-openssl-dev libthai-dev libfontconfig-dev nlohmann-json3-dev fonts-noto-core fonts-thai-tlwg \
+  libboost1.81-dev zlib1g-dev libssl-dev \
+  hunspell-th libhunspell-dev \
+  clang-14 libclang-rt-14-dev
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build play test bench sanitize clean
+.PHONY: deps configure build play test bench sanitize fuzz clean
 deps:
 	@sh tools/deps.sh $(DEPS)
 
@@ -22,8 +27,8 @@ play: build
 	@bash tools/play.sh $(BUILD)
 
 .PHONY: server bench-server
-# The score server: Beast, its two databases, libpng for avatars, and PostgreSQL for its tests.
-DEPS += libboost1.81-dev libsqlite3-dev libpq-dev libpng-dev postgresql
+# The score server: its two databases, libpng for avatars, and PostgreSQL for its tests.
+DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql
 # The score server alone, in the foreground; SERVER_ARGS adds options (e.g. --db ...).
 server: build
 	./$(BUILD)/quillaro-server --listen 127.0.0.1:8080 $(SERVER_ARGS)
@@ -41,5 +46,12 @@ bench-server: build
 sanitize:
 	@$(MAKE) test BUILD=build-asan TYPE=Debug SANITIZE=ON
 
+# Every fuzz target for FUZZ_SECONDS each, in a clang build of its own; fails on any finding.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARO_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quillaro_fuzzers
+	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan $(FUZZ_BUILD)

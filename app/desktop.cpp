@@ -42,6 +42,9 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 // [SECTION] the desktop game
 
 Desktop::Desktop(const Options& options, WindowSize size) {
+  files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
+  // Two games writing one save would undo each other's progress.
+  if (!files_->lock()) throw FolderInUse("Quillaro is already running with the data folder " + files_->folder());
   if (!video_.ok()) throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   int w = size.w, h = size.h;
@@ -62,19 +65,36 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   }
   renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH);
   audio_ = std::make_unique<SdlAudio>();
-  files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
-  services_.reset(new Services{*renderer_, *audio_, *files_, http_, images_, *device_, ads_, legacy_ads_, facebook_, share_,
-                               game_services_, nullptr});
+  Settings settings = settings_from(options);
+  http_ = std::make_unique<CurlHttp>(http_limits(settings));
+  image_fetch_ = std::make_unique<CurlHttp>(http_limits(settings));
+  decoder_ = std::make_unique<SdlImageDecoder>(*renderer_);
+  images_ = std::make_unique<HttpImages>(*image_fetch_, *decoder_);
+  ads_ = std::make_unique<DesktopAds>(settings.get("ad_standins") != "0");
+  share_ = std::make_unique<DesktopShareSheet>(*files_, *device_, files_->folder(), "");
+  game_services_ = std::make_unique<DesktopGameServices>(*files_);
+  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, *ads_, *ads_, facebook_, *share_,
+                               *game_services_, nullptr});
+  notice_ = std::make_unique<SaveNotice>(*files_);
+  services_->overlays.push_back(notice_.get());
+  services_->overlays.push_back(&ads_->banner());
+  services_->overlays.push_back(share_.get());
+  services_->overlays.push_back(&feed_sheet_);
+  services_->overlays.push_back(game_services_.get());
+  services_->overlays.push_back(&ads_->card());
+  services_->overlays.push_back(&facebook_);
+  facebook_.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet_.show(fields); };
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
-  game_ = std::make_unique<Game>(*services_, catalog_, settings_from(options), seed);
+  game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
   SDL_StopTextInput();  // on only while a text input is open
 }
 
 Desktop::~Desktop() {
   game_.reset();
   services_.reset();
+  images_.reset();  // its decoder draws into the renderer
   audio_.reset();
   renderer_.reset();
   if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
@@ -100,9 +120,15 @@ SDL_FPoint Desktop::to_screen(double wx, double wy) const {
   return Letterbox::fit(w, h, kScreenW, kScreenH).to_screen(wx, wy);
 }
 
+Overlay* Desktop::typing_overlay() const {
+  for (auto it = services_->overlays.rbegin(); it != services_->overlays.rend(); ++it)
+    if ((*it)->open() && (*it)->takes_text()) return *it;
+  return nullptr;
+}
+
 void Desktop::follow_text_input() {
   const Dialog* d = game_->dialogs().current();
-  bool want = d && d->kind == DialogKind::input;
+  bool want = (d && d->kind == DialogKind::input) || typing_overlay();
   if (want == text_input_) return;
   text_input_ = want;
   if (want)
@@ -166,8 +192,19 @@ bool Desktop::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
         if (!e.key.repeat) g.back_key();
+      } else if (Overlay* sheet = typing_overlay(); sheet && e.key.keysym.sym == SDLK_BACKSPACE) {
+        sheet->backspace();
       } else if (typing && e.key.keysym.sym == SDLK_BACKSPACE) {
-        dialogs.backspace();
+        // While an input method composes, its own keys edit the composition, not the text.
+        if (open->composition.empty()) dialogs.backspace();
+      } else if (typing && e.key.keysym.sym == SDLK_LEFT) {
+        dialogs.cursor_left();
+      } else if (typing && e.key.keysym.sym == SDLK_RIGHT) {
+        dialogs.cursor_right();
+      } else if (typing && e.key.keysym.sym == SDLK_HOME) {
+        dialogs.cursor_home();
+      } else if (typing && e.key.keysym.sym == SDLK_END) {
+        dialogs.cursor_end();
       } else if (typing && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
         std::string value = open->value;  // a copy: submitting closes the dialog that holds it
         dialogs.submit(g, value);
@@ -175,7 +212,13 @@ bool Desktop::handle(const SDL_Event& e) {
       }
       break;
     case SDL_TEXTINPUT:
-      if (typing) dialogs.type_text(e.text.text);
+      if (Overlay* sheet = typing_overlay())
+        sheet->type_text(e.text.text);
+      else if (typing)
+        dialogs.type_text(e.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      if (typing && !typing_overlay()) dialogs.set_composition(e.edit.text);
       break;
     default: break;
   }
@@ -214,6 +257,10 @@ int run_desktop(const Options& options) {
     Desktop desktop(options);
     desktop.start();
     return desktop.run();
+  } catch (const FolderInUse& e) {
+    std::fprintf(stderr, "quillaro: %s\n", e.what());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Quillaro", e.what(), nullptr);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillaro: %s\n", e.what());
     return 1;
@@ -249,14 +296,39 @@ class Studio {
   std::unique_ptr<SdlRenderer> renderer_;
 };
 
+Studio& studio() {
+  static Studio studio;
+  return studio;
+}
+
 }  // namespace
 
 bool photograph_frame(const RecordingRenderer& frame, const std::string& path) {
-  static Studio studio;
-  SdlRenderer* r = studio.renderer();
+  SdlRenderer* r = studio().renderer();
   if (!r) return false;
   frame.replay(*r);
   return r->save_screenshot_png(path);
+}
+
+std::string rasterise(const RasterJob& job) {
+  SdlRenderer* r = studio().renderer();
+  if (!r) return {};
+  int canvas = r->create_canvas(job.width, job.height);
+  if (canvas < 0) return {};
+  r->begin_canvas(canvas);  // transparent
+  if (job.clear.a > 0) r->rect(0, 0, job.width, job.height, job.clear, false);
+  for (const DrawCall& c : job.calls) {
+    switch (c.kind) {
+      case DrawCall::Kind::sprite: r->sprite(c.sprite); break;
+      case DrawCall::Kind::text: r->text(c.x, c.y, c.text, c.style); break;
+      case DrawCall::Kind::rect: r->rect(c.x, c.y, c.x2, c.y2, c.color, c.outline); break;
+      case DrawCall::Kind::round_rect: r->round_rect(c.x, c.y, c.x2, c.y2, c.radius, c.color); break;
+    }
+  }
+  r->end_canvas();
+  std::string png = r->canvas_png(canvas, job.x, job.y, job.w, job.h);
+  r->free_canvas(canvas);
+  return png;
 }
 
 }  // namespace q

@@ -11,5 +11,8 @@ int run_desktop(const Options& options);
 // The driver's `shot FILE`: the recorded frame drawn by the desktop renderer, with no window
 // and no display, into a 640 x 1136 PNG.
 bool photograph_frame(const RecordingRenderer& frame, const std::string& path);
+// The headless renderer's pictures (screenshots, canvases) drawn by the same renderer as
+// `shot`, as PNG bytes.
+std::string rasterise(const RasterJob& job);
 
 }  // namespace q

@@ -6,12 +6,22 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "app/driver.h"
+#include "platform/desktop/desktop_ads.h"
+#include "platform/desktop/desktop_facebook.h"
+#include "platform/desktop/feed_sheet.h"
+#include "platform/desktop/game_services.h"
+#include "platform/desktop/share_sheet.h"
+#include "platform/desktop/save_notice.h"
 #include "platform/disk_files.h"
+#include "platform/curl/curl_http.h"
 #include "platform/headless/headless.h"
+#include "platform/http_images.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sdl/sdl_renderer.h"
 
 namespace q {
@@ -37,9 +47,15 @@ struct WindowSize {
   bool hidden = false;
 };
 
+// Another game holds the data folder.
+struct FolderInUse : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class Desktop {
  public:
-  // Throws std::runtime_error when there is no window to be had.
+  // Throws std::runtime_error when there is no window to be had, FolderInUse when another
+  // game holds the data folder.
   explicit Desktop(const Options& options, WindowSize size = {});
   ~Desktop();
   Desktop(const Desktop&) = delete;
@@ -58,11 +74,16 @@ class Desktop {
   Game& game() { return *game_; }
   SdlRenderer& renderer() { return *renderer_; }
   SdlAudio& audio() { return *audio_; }
+  DesktopShareSheet& share_sheet() { return *share_; }
+  DesktopGameServices& game_services() { return *game_services_; }
+  DesktopFeedSheet& feed_sheet() { return feed_sheet_; }
+  DesktopFacebook& facebook() { return facebook_; }
   SDL_Window* window() const { return window_; }
   const char* renderer_name() const;
 
  private:
   SDL_FPoint to_screen(double window_x, double window_y) const;
+  Overlay* typing_overlay() const;  // the open sheet that takes the keyboard, if any
   void follow_text_input();
 
   SdlVideo video_;
@@ -71,16 +92,18 @@ class Desktop {
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<DiskFiles> files_;
+  std::unique_ptr<SaveNotice> notice_;  // tells the player when progress cannot be saved
   std::unique_ptr<SdlDevice> device_;
+  std::unique_ptr<CurlHttp> http_, image_fetch_;  // the images fetch on their own client
+  std::unique_ptr<SdlImageDecoder> decoder_;
+  std::unique_ptr<HttpImages> images_;
   // Stand-ins until the desktop has these services; their log is emptied every frame.
   EventLog log_;
-  HeadlessHttp http_{log_};
-  HeadlessImages images_{log_};
-  HeadlessAdNetwork ads_{log_};
-  HeadlessLegacyAds legacy_ads_{log_};
-  HeadlessFacebook facebook_{log_};
-  HeadlessShare share_{log_};
-  HeadlessGameServices game_services_{log_};
+  std::unique_ptr<DesktopAds> ads_;
+  DesktopFacebook facebook_{DesktopFacebook::os_user_name(), &log_};
+  std::unique_ptr<DesktopShareSheet> share_;
+  std::unique_ptr<DesktopGameServices> game_services_;
+  DesktopFeedSheet feed_sheet_;  // the desktop social client shows its feed dialog here
   std::unique_ptr<Services> services_;
   Catalog catalog_;
   std::unique_ptr<Game> game_;

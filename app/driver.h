@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/curl/curl_http.h"
 #include "platform/disk_files.h"
 #include "platform/headless/headless.h"
 #include "runtime/catalog.h"
@@ -23,14 +24,19 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> save_dir;
   PlatformType platform = PlatformType::android;
+  int display_height = 1136;  // device pixels, as the headless device reports it
   std::uint64_t seed = 1;
   bool seed_given = false;
   std::vector<std::pair<std::string, std::string>> sets;
+  bool http_real = false;  // --http real: requests go to the network, not to the script
 };
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The real client's time-outs from the build settings (the desktop's too).
+CurlLimits http_limits(const Settings& s);
 
 // Parses the command line; throws UsageError with a message for the player.
 Options parse_options(int argc, char** argv);
@@ -42,7 +48,10 @@ class Driver {
   // Renders a recorded frame to a PNG file; the desktop front end supplies it.
   using Photographer = std::function<bool(const RecordingRenderer&, const std::string& path)>;
 
-  explicit Driver(const Options& options, Photographer photographer = nullptr);
+  // The rasteriser turns the game's screenshots and canvases into PNG files; without one
+  // (a build with no desktop front end) no picture is written.
+  explicit Driver(const Options& options, Photographer photographer = nullptr, Rasteriser rasteriser = nullptr);
+  ~Driver();
   // Runs commands until the input ends or `quit`; returns the exit code.
   int run(std::istream& in, std::ostream& out, std::ostream& err);
   // One command; throws std::runtime_error with the message for a bad command.
@@ -54,6 +63,11 @@ class Driver {
 
  private:
   void frames(long long n);
+  void http_command(const std::vector<std::string>& w, const std::string& line);
+  bool http_busy() const;  // replies on their way that no script has to give
+  std::vector<std::string> http_pending() const;
+  struct RealHttp;
+  std::unique_ptr<RealHttp> real_;  // --http real only; before platform_, which refers to it
   std::unique_ptr<DiskFiles> disk_;
   std::unique_ptr<HeadlessPlatform> platform_;
   Catalog catalog_;
@@ -63,5 +77,7 @@ class Driver {
 
 // The driver's state object (see README): everything a check may want to see.
 nlohmann::ordered_json game_state(Game& g, HeadlessPlatform& p);
+// The same, with the addresses that wait for an answer given (the real client's).
+nlohmann::ordered_json game_state(Game& g, HeadlessPlatform& p, const std::vector<std::string>& http_pending);
 
 }  // namespace q

@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     q::settings_from(options);
   } catch (const q::UsageError& e) {
     std::cerr << "error: " << e.what() << "\n"
-              << "usage: quillaro [--headless [--script FILE]] [--save-dir DIR] [--platform android|ios]"
-                 " [--seed N] [--set KEY=VALUE]...\n";
+              << "usage: quillaro [--headless [--script FILE] [--http real|scripted]] [--save-dir DIR]"
+                 " [--platform android|ios] [--display-height N] [--seed N] [--set KEY=VALUE]...\n";
     return 2;
   }
   if (!options.headless) {
@@ -28,10 +28,12 @@ int main(int argc, char** argv) {
 #endif
   }
   q::Driver::Photographer photographer;
+  q::Rasteriser rasteriser;
 #if QUILLARO_DESKTOP
   photographer = q::photograph_frame;
+  rasteriser = q::rasterise;
 #endif
-  q::Driver driver(options, photographer);
+  q::Driver driver(options, photographer, rasteriser);
   if (options.script) {
     std::ifstream in(*options.script);
     if (!in) {

@@ -35,6 +35,12 @@ Json dialog_json(const Dialogs& d) {
 }  // namespace
 
 Json game_state(Game& g, HeadlessPlatform& p) {
+  std::vector<std::string> pending;
+  for (const auto& r : p.http.waiting()) pending.push_back(r.url);
+  return game_state(g, p, pending);
+}
+
+Json game_state(Game& g, HeadlessPlatform& p, const std::vector<std::string>& http_pending) {
   const Globals& v = g.globals();
   Json objects = Json::array();
   for (Object* o : g.objects()) {
@@ -49,11 +55,13 @@ Json game_state(Game& g, HeadlessPlatform& p) {
       {"ended", g.ended()},
       {"globals",
        {{"land", v.land}, {"adspop", v.adspop}, {"fac_id", v.fac_id}, {"name", v.name}, {"Auth", v.Auth},
-        {"page", v.page}, {"ef", v.ef}, {"checksf", v.checksf}}},
+        {"page", v.page}, {"ef", v.ef}, {"checksf", v.checksf}, {"textquiz", v.textquiz}, {"bi1quiz", v.bi1quiz},
+        {"bi2quiz", v.bi2quiz}, {"bi3quiz", v.bi3quiz}}},
       {"save", save_json(p)},
       {"view", {{"left", number(g.view_left)}, {"top", number(g.view_top)}}},
       {"objects", std::move(objects)},
       {"dialog", dialog_json(g.dialogs())},
+      {"http_pending", http_pending},
       {"events", p.log.drain()},
   };
 }

@@ -80,6 +80,8 @@ int play_through(const std::string& land) {
   Game& g = h.game();
   int solved = 0;
   while (g.room() == "room0") {
+    // The rating prompt asks at every fiftieth Thai level; a player says no and plays on.
+    if (g.dialogs().answer_native(1)) h.run_frames(1);
     obj_control* c = g.find<obj_control>();
     for (obj_aws* slot : c->aws) {
       if (slot->on != 0) continue;

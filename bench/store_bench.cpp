@@ -1,9 +1,11 @@
-// The save store and the bare runtime: cached reads against reparsing, durable writes against
-// a bare write-and-flush, and one headless frame of the start screen.
+// The save store and the bare runtime: cached reads against reparsing, the first read of a
+// hostile 10 MB save.ini against a normal one, durable writes against a bare write-and-flush,
+// and one headless frame of the start screen.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/disk_files.h"
@@ -40,6 +42,40 @@ void Read_reparse(benchmark::State& state) {
   }
 }
 
+constexpr std::size_t kHostileBytes = 10u << 20;
+
+enum class SaveKind { normal, distinct_keys, distinct_sections };
+
+std::string save_text(SaveKind kind) {
+  std::string t;
+  switch (kind) {
+    case SaveKind::normal: return kSave;
+    // Every line a key of its own: a store that searched its keys for each line would take
+    // quadratic time here.
+    case SaveKind::distinct_keys:
+      t = "[save]\n";
+      for (int k = 0; t.size() < kHostileBytes; ++k) t += "key" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+      return t + "lv=12\n";
+    case SaveKind::distinct_sections:
+      for (int k = 0; t.size() < kHostileBytes; ++k) t += "[s" + std::to_string(k) + "]\nk=1\n";
+      return t;
+  }
+  return t;
+}
+
+// The first read of a game: open, read, parse, look up.
+void First_read(benchmark::State& state, SaveKind kind) {
+  const std::string dir = bench_folder() + "/first-" + std::to_string(int(kind));
+  std::filesystem::create_directories(dir);
+  DiskFiles files(dir);
+  files.write("save.ini", save_text(kind));
+  for (auto _ : state) {
+    IniStore store(files);
+    benchmark::DoNotOptimize(getlv(store));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 void Write_plain_flush(benchmark::State& state) {
   std::string path = bench_folder() + "/plain.ini";
   for (auto _ : state) {
@@ -70,6 +106,15 @@ void Frame_start_screen(benchmark::State& state) {
 
 BENCHMARK(Read_cached)->Name("StoreRead:cached");
 BENCHMARK(Read_reparse)->Name("StoreRead:reopen_and_parse");
+BENCHMARK_CAPTURE(First_read, normal, SaveKind::normal)
+    ->Name("StoreFirstRead:normal_save")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(First_read, keys, SaveKind::distinct_keys)
+    ->Name("StoreFirstRead:hostile_10MB_distinct_keys")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(First_read, sections, SaveKind::distinct_sections)
+    ->Name("StoreFirstRead:hostile_10MB_distinct_sections")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Write_plain_flush)->Name("StoreWrite:write_and_fsync");
 BENCHMARK(Write_durable)->Name("StoreWrite:durable_replace");
 BENCHMARK(Frame_start_screen)->Name("HeadlessFrame:start_screen");

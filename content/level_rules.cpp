@@ -1,4 +1,5 @@
-// [SECTION] UTF-8  [SECTION] units  [SECTION] the file  [SECTION] the rules
+// [SECTION] UTF-8  [SECTION] units  [SECTION] the file  [SECTION] typography  [SECTION] spelling
+// [SECTION] the rules
 #include "content/level_rules.h"
 
 #include <algorithm>
@@ -159,6 +160,186 @@ std::vector<LevelRow> parse_levels(std::string_view file, std::vector<Problem>& 
   return rows;
 }
 
+// [SECTION] typography
+
+std::string clue_typography(std::string_view clue) {
+  static constexpr std::string_view kRepeat = "\u0E46";  // ๆ
+  if (!clue.empty() && (clue.front() == ' ' || clue.back() == ' ')) return "a space at the start or end";
+  if (clue.find("  ") != std::string_view::npos) return "a doubled space";
+  for (std::size_t at = clue.find(kRepeat); at != std::string_view::npos; at = clue.find(kRepeat, at + 1)) {
+    if (at == 0 || clue[at - 1] != ' ') return "\"ๆ\" without a space before it";
+    std::size_t after = at + kRepeat.size();
+    if (after < clue.size() && clue[after] != ' ') return "\"ๆ\" without a space after it";
+  }
+  return "";
+}
+
+// [SECTION] spelling
+
+Allowance parse_allowance(std::string_view file, std::vector<Problem>& problems) {
+  Allowance allowed;
+  int line_no = 0;
+  for (std::size_t pos = 0; pos < file.size();) {
+    std::size_t end = file.find('\n', pos);
+    if (end == std::string_view::npos) end = file.size();
+    std::string_view line = file.substr(pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line_no == 1) {
+      if (line != kAllowanceHeader) problems.push_back({1, "the first line must be the header word<TAB>reason"});
+      continue;
+    }
+    std::size_t tab = line.find('\t');
+    std::string_view word = line.substr(0, tab);
+    std::string_view reason = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+    std::vector<char32_t> cps;
+    if (word.empty() || reason.empty() || reason.find('\t') != std::string_view::npos) {
+      problems.push_back({line_no, "needs a word, a tab and the reason it is allowed"});
+    } else if (!utf8_decode(word, cps) || !std::all_of(cps.begin(), cps.end(), [](char32_t c) {
+                 return is_thai_base(c) || is_thai_mark(c);
+               })) {
+      problems.push_back({line_no, "\"" + std::string(word) + "\" is not one Thai word"});
+    } else if (auto [it, fresh] = allowed.emplace(std::string(word), Allowed{line_no, std::string(reason)}); !fresh) {
+      problems.push_back({line_no, "\"" + std::string(word) + "\" repeats line " + std::to_string(it->second.line)});
+    }
+  }
+  if (line_no == 0) problems.push_back({0, "empty file: no header"});
+  return allowed;
+}
+
+std::vector<Problem> check_allowance(const Allowance& allowed, const Speller& speller) {
+  std::vector<Problem> problems;
+  for (const auto& [word, a] : allowed)
+    if (speller.knows(word)) problems.push_back({a.line, "\"" + word + "\" is in the dictionary: no need to allow it"});
+  return problems;
+}
+
+std::string thai_plain(std::string_view entry) {
+  std::string plain;
+  for (const std::string& u : thai_units(entry)) plain += u;
+  return plain;
+}
+
+namespace {
+// Letters that make up words; digits, "ๆ" and the other signs stand between them.
+bool in_word(char32_t c) { return (c >= 0x0E01 && c <= 0x0E3A) || (c >= 0x0E40 && c <= 0x0E4E && c != 0x0E46); }
+bool is_consonant(char32_t c) { return c >= 0x0E01 && c <= 0x0E2E; }
+
+std::string encode(const std::vector<char32_t>& cps, std::size_t from, std::size_t to) {
+  std::string o;
+  for (std::size_t i = from; i < to; ++i) o += utf8_encode(cps[i]);
+  return o;
+}
+
+// The unknown words of one piece free of allowed words: the speller's breaks, then each
+// unknown word joined to up to three neighbours, in case the break split a word it knows.
+void unknown_in_piece(const std::string& piece, const Speller& speller, std::vector<std::string>& out) {
+  if (piece.empty() || speller.knows(piece)) return;
+  std::vector<std::string> w = speller.thai_words(piece);
+  std::vector<bool> known(w.size());
+  for (std::size_t i = 0; i < w.size(); ++i) known[i] = speller.knows(w[i]);
+  constexpr std::size_t kJoin = 4;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (known[i]) continue;
+    bool found = false;
+    for (std::size_t len = std::min(kJoin, w.size()); len >= 2 && !found; --len)
+      for (std::size_t from = i + 1 >= len ? i + 1 - len : 0; from <= i && from + len <= w.size() && !found; ++from) {
+        std::string joined;
+        for (std::size_t k = from; k < from + len; ++k) joined += w[k];
+        if (speller.knows(joined)) {
+          found = true;
+          for (std::size_t k = from; k < from + len; ++k) known[k] = true;
+        }
+      }
+    if (!found && std::find(out.begin(), out.end(), w[i]) == out.end()) out.push_back(w[i]);
+  }
+}
+}  // namespace
+
+std::vector<std::string> unknown_words(std::string_view text, const Speller& speller, const Allowance& allowed) {
+  std::vector<std::string> unknown;
+  std::vector<char32_t> cps;
+  if (!utf8_decode(text, cps)) return unknown;
+  std::vector<std::vector<char32_t>> allowed_cps;
+  for (const auto& [word, a] : allowed)
+    if (std::vector<char32_t> w; utf8_decode(word, w) && !w.empty()) allowed_cps.push_back(std::move(w));
+  for (std::size_t k = 0; k < cps.size();) {
+    if (!in_word(cps[k])) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k;
+    while (end < cps.size() && in_word(cps[end])) ++end;
+    if (end == k + 1 && is_consonant(cps[k])) {  // a letter by itself names the letter
+      k = end;
+      continue;
+    }
+    // Cut the run at the allowed words, the longest where two start at one place.
+    std::size_t piece = k;
+    for (std::size_t i = k; i < end;) {
+      std::size_t match = 0;
+      for (const auto& w : allowed_cps)
+        if (w.size() > match && i + w.size() <= end && std::equal(w.begin(), w.end(), cps.begin() + i)) match = w.size();
+      if (match == 0) {
+        ++i;
+        continue;
+      }
+      unknown_in_piece(encode(cps, piece, i), speller, unknown);
+      i += match;
+      piece = i;
+    }
+    unknown_in_piece(encode(cps, piece, end), speller, unknown);
+    k = end;
+  }
+  return unknown;
+}
+
+namespace {
+// Whether one insertion, deletion or change of a code point turns a into b.
+bool one_edit_apart(const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
+  const auto& s = a.size() <= b.size() ? a : b;
+  const auto& l = a.size() <= b.size() ? b : a;
+  if (l.size() - s.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == l[i]) ++i;
+  if (s.size() == l.size()) return i == s.size() || std::equal(s.begin() + i + 1, s.end(), l.begin() + i + 1);
+  return std::equal(s.begin() + i, s.end(), l.begin() + i + 1);
+}
+}  // namespace
+
+std::string near_miss(std::string_view answer, const Speller& speller, const Allowance& allowed) {
+  std::vector<char32_t> a;
+  if (answer.empty() || !utf8_decode(answer, a) || speller.knows(answer) || allowed.count(answer)) return "";
+  for (const std::string& s : speller.suggest(answer)) {
+    std::vector<char32_t> b;
+    if (s.find(' ') == std::string::npos && s != answer && utf8_decode(s, b) && one_edit_apart(a, b)) return s;
+  }
+  return "";
+}
+
+namespace {
+std::string not_known(const std::string& word) {
+  return "\"" + word + "\" is not in the dictionary nor in the allowance";
+}
+}  // namespace
+
+std::vector<std::string> answer_spelling(std::string_view plain, const Spelling& spelling) {
+  std::vector<std::string> faults;
+  for (const std::string& w : unknown_words(plain, spelling.speller, spelling.allowed)) faults.push_back(not_known(w));
+  if (std::string meant = near_miss(plain, spelling.speller, spelling.allowed); !meant.empty())
+    faults.push_back("not in the dictionary, which has \"" + meant + "\" one letter away");
+  return faults;
+}
+
+std::vector<std::string> clue_faults(std::string_view clue, const Spelling* spelling) {
+  std::vector<std::string> faults;
+  if (std::string fault = clue_typography(clue); !fault.empty()) faults.push_back(fault);
+  if (spelling)
+    for (const std::string& w : unknown_words(clue, spelling->speller, spelling->allowed)) faults.push_back(not_known(w));
+  return faults;
+}
+
 // [SECTION] the rules
 
 namespace {
@@ -169,7 +350,8 @@ std::string lower_ascii(std::string s) {
 }
 }  // namespace
 
-std::vector<Problem> check_levels(std::string_view file, const std::vector<int>& odd_unit_levels) {
+std::vector<Problem> check_levels(std::string_view file, const std::vector<int>& odd_unit_levels,
+                                  const Spelling* spelling) {
   std::vector<Problem> problems;
   if (odd_unit_levels.size() > kMaxOddUnitLevels)
     problems.push_back({0, "at most " + std::to_string(kMaxOddUnitLevels) + " levels may hold odd units"});
@@ -207,6 +389,9 @@ std::vector<Problem> check_levels(std::string_view file, const std::vector<int>&
     if (units.size() > kBoardSlots)
       bad("Thai answer \"" + r.th + "\" has " + std::to_string(units.size()) + " units, the board holds " +
           std::to_string(kBoardSlots));
+    if (spelling)
+      for (const std::string& fault : answer_spelling(thai_plain(r.th), *spelling))
+        bad("Thai answer \"" + thai_plain(r.th) + "\": " + fault);
     if (!r.th.empty()) {
       auto [it, fresh] = seen_th.emplace(r.th, r.line);
       if (!fresh) bad("Thai answer \"" + r.th + "\" repeats line " + std::to_string(it->second));
@@ -240,10 +425,19 @@ std::vector<Problem> check_levels(std::string_view file, const std::vector<int>&
         if (len > kMaxClueChars)
           bad("clue " + std::to_string(k + 1) + " has " + std::to_string(len) + " characters, at most " +
               std::to_string(kMaxClueChars));
+        for (const std::string& fault : clue_faults(clue, spelling))
+          bad("clue " + std::to_string(k + 1) + " \"" + std::string(clue) + "\": " + fault);
         start = end + 1;
       }
     }
   }
+  if (spelling)
+    for (const auto& [word, a] : spelling->allowed)
+      if (std::none_of(rows.begin(), rows.end(), [&](const LevelRow& r) {
+            return thai_plain(r.th).find(word) != std::string::npos || r.clues.find(word) != std::string::npos;
+          }))
+        problems.push_back({0, "allowed word \"" + word + "\" (allowance line " + std::to_string(a.line) +
+                                   ") is used by no level: drop it"});
   return problems;
 }
 

@@ -2,6 +2,8 @@
 // content/levels.tsv into C++ tables and checks it, and by the game, which splits answers.
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +48,59 @@ struct Problem {
 
 // Splits the file into rows; structural problems (header, field count) go to problems.
 std::vector<LevelRow> parse_levels(std::string_view file, std::vector<Problem>& problems);
+
+// [Typography] One clue as it must be written: no space at either end, no doubled space, and
+// every "ๆ" after a space and before a space or the end. "" when it holds, else what is wrong.
+std::string clue_typography(std::string_view clue);
+
+// [Spelling] The checker's view of a dictionary: where a stretch of Thai letters breaks into
+// words, and whether the dictionary knows a word. The build tool's is hunspell-th behind
+// libthai (tools/thai_speller.h); tests give their own.
+class Speller {
+ public:
+  virtual ~Speller() = default;
+  virtual std::vector<std::string> thai_words(std::string_view thai) const = 0;
+  virtual bool knows(std::string_view word) const = 0;
+  // The dictionary's guesses at what an unknown word was meant to be.
+  virtual std::vector<std::string> suggest(std::string_view word) const = 0;
+};
+
+// Words the dictionary cannot judge, each with the reviewer's reason (content/spelling_allow.tsv).
+struct Allowed {
+  int line = 0;
+  std::string reason;
+};
+using Allowance = std::map<std::string, Allowed, std::less<>>;
+inline constexpr std::string_view kAllowanceHeader = "word\treason";
+Allowance parse_allowance(std::string_view file, std::vector<Problem>& problems);
+// An allowed word the dictionary knows after all has no place in the allowance.
+std::vector<Problem> check_allowance(const Allowance& allowed, const Speller& speller);
+
+// The plain spelling of a Thai entry: its units joined, text after the last "-" dropped.
+std::string thai_plain(std::string_view entry);
+// The Thai words of a text that neither the dictionary nor the allowance knows, each once.
+// Allowed words are taken out first, wherever they stand; a letter standing alone ("ก ถึง ฮ")
+// is its own name; a word the breaks leave unknown is tried joined to its neighbours.
+std::vector<std::string> unknown_words(std::string_view text, const Speller& speller, const Allowance& allowed);
+
+// For an answer the dictionary does not know whole: a word of the dictionary one letter away
+// from it, which the answer's words may hide ("อนุญาติ" breaks into two real words), or "".
+std::string near_miss(std::string_view answer, const Speller& speller, const Allowance& allowed);
+
+struct Spelling {
+  const Speller& speller;
+  const Allowance& allowed;
+};
+
+// The spelling faults of a Thai answer in plain spelling, and the typography and spelling
+// faults of one clue, as messages; the importer holds its batches to the same two.
+std::vector<std::string> answer_spelling(std::string_view plain, const Spelling& spelling);
+std::vector<std::string> clue_faults(std::string_view clue, const Spelling* spelling);
+
 // Every content rule; odd_unit_levels may hold units of another shape (at most two levels).
-std::vector<Problem> check_levels(std::string_view file, const std::vector<int>& odd_unit_levels = {});
+// The words of the Thai answers and of the clues are checked only when a speller is given;
+// then every allowed word must also stand somewhere in the file.
+std::vector<Problem> check_levels(std::string_view file, const std::vector<int>& odd_unit_levels = {},
+                                  const Spelling* spelling = nullptr);
 
 }  // namespace q

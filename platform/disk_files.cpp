@@ -1,15 +1,18 @@
 #include "platform/disk_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 namespace q {
 namespace {
@@ -18,16 +21,34 @@ bool write_fully(int fd, const std::string& bytes) {
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
     done += std::size_t(n);
   }
   return true;
 }
+
+std::string reason(int err) { return std::strerror(err); }
+
+// Closes a descriptor at the end of its scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
 }  // namespace
 
 DiskFiles::DiskFiles(std::string folder) : folder_(std::move(folder)) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
+}
+
+DiskFiles::~DiskFiles() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 bool DiskFiles::valid_name(const std::string& name) {
@@ -43,13 +64,58 @@ std::string DiskFiles::user_data_folder() {
   return "quillaro-data";
 }
 
+void DiskFiles::report(FileProblem::Kind kind, const std::string& name, const std::string& why) {
+  auto& slot = pending_[kind == FileProblem::Kind::read ? 0 : 1];
+  if (!slot) slot = FileProblem{kind, name, why};
+}
+
+std::optional<FileProblem> DiskFiles::take_problem() {
+  for (auto& slot : pending_)
+    if (slot) return std::exchange(slot, std::nullopt);
+  return std::nullopt;
+}
+
+FileRead DiskFiles::read_at_most(const std::string& name, std::size_t limit) {
+  FileRead r;
+  auto fail = [&](const std::string& why) {
+    r.status = FileRead::Status::failed;
+    report(FileProblem::Kind::read, name, why);
+    return r;
+  };
+  if (!valid_name(name)) return fail("not a plain file name");
+  // Non-blocking, so that a FIFO or a device in the file's place cannot hold the game up.
+  Fd f{::open(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (f.fd < 0) {
+    if (errno == ENOENT) return r;  // the one case that means a fresh store
+    return fail(reason(errno));
+  }
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return fail(reason(errno));
+  if (!S_ISREG(st.st_mode)) return fail("it is not a regular file");
+  const std::size_t want = limit == SIZE_MAX ? limit : limit + 1;  // one more tells a larger file
+  r.bytes.resize(std::min<std::size_t>(want, std::size_t(st.st_size) + 1));
+  std::size_t got = 0;
+  for (;;) {
+    if (got == r.bytes.size()) {
+      if (got >= want) break;
+      r.bytes.resize(std::min(want, got * 2 + 4096));  // the file grew since fstat
+    }
+    ssize_t n = ::read(f.fd, r.bytes.data() + got, r.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(reason(errno));
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  r.truncated = got > limit;
+  r.bytes.resize(std::min(got, limit));
+  r.status = FileRead::Status::ok;
+  return r;
+}
+
 std::optional<std::string> DiskFiles::read(const std::string& name) {
-  if (!valid_name(name)) return std::nullopt;
-  std::ifstream in(path(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  FileRead r = read_at_most(name, kReadLimit);
+  if (r.status != FileRead::Status::ok) return std::nullopt;
+  return std::move(r.bytes);
 }
 
 bool DiskFiles::exists(const std::string& name) {
@@ -59,22 +125,38 @@ bool DiskFiles::exists(const std::string& name) {
 
 bool DiskFiles::write(const std::string& name, const std::string& bytes) {
   if (!valid_name(name)) return false;
-  const std::string final_path = path(name);
-  const std::string temp_path = final_path + ".tmp";
-  int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = write_fully(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp_path.c_str(), final_path.c_str()) != 0) {
-    ::unlink(temp_path.c_str());
+  auto fail = [&](int err) {
+    report(FileProblem::Kind::write, name, reason(err));
     return false;
+  };
+  // The folder first: without it the rename could not be made durable, so nothing is tried.
+  Fd dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return fail(errno);
+  const std::string final_path = path(name);
+  // A name of its own for every write, so that two games on one folder never share one.
+  std::string temp_path = folder_ + "/." + name + ".tmp-XXXXXX";
+  Fd tmp{::mkostemp(temp_path.data(), O_CLOEXEC)};
+  if (tmp.fd < 0) return fail(errno);
+  bool ok = write_fully(tmp.fd, bytes) && ::fsync(tmp.fd) == 0;
+  int err = errno;
+  if (::close(tmp.release()) != 0 && ok) ok = false, err = errno;
+  if (ok && ::rename(temp_path.c_str(), final_path.c_str()) != 0) ok = false, err = errno;
+  if (!ok) {
+    ::unlink(temp_path.c_str());
+    return fail(err);
   }
-  // The rename itself must reach the disk, or a power cut could bring the old name back.
-  int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  // The rename itself must reach the disk, or a power cut could bring the old file back.
+  // EINVAL: the file system has no such flush for folders, and nothing more can be done.
+  if (::fsync(dir.fd) != 0 && errno != EINVAL) return fail(errno);
+  return true;
+}
+
+bool DiskFiles::lock() {
+  if (lock_fd_ >= 0) return true;
+  Fd dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return true;  // nothing to guard: the writes will report the folder
+  if (::flock(dir.fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  lock_fd_ = dir.release();
   return true;
 }
 

@@ -1,71 +1,140 @@
 #include "platform/ini_store.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace q {
 namespace {
-std::string trim(std::string_view s) {
+std::string_view trim(std::string_view s) {
   auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return "";
+  if (b == std::string_view::npos) return {};
   auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
+  return s.substr(b, e - b + 1);
 }
 
-// A value must be a finite number and nothing else; anything else reads as missing.
-bool parse_number(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  std::string s = text;
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
+bool blank_or_comment(std::string_view rest) {
+  rest = trim(rest);
+  return rest.empty() || rest.front() == ';' || rest.front() == '#';
 }
 
-IniStore::Section* find_section(IniStore::Contents& c, const std::string& name) {
+double clamp(double v) { return std::clamp(v, -IniStore::kLargest, IniStore::kLargest); }
+
+IniStore::Section* find_section(IniStore::Contents& c, std::string_view name) {
   for (auto& s : c)
     if (s.name == name) return &s;
   return nullptr;
 }
 }  // namespace
 
-IniStore::Contents IniStore::parse(const std::string& text) {
+const double* IniStore::Section::find(std::string_view key) const {
+  if (index.size() == values.size()) {
+    auto it = index.find(std::string(key));
+    return it == index.end() ? nullptr : &values[it->second].second;
+  }
+  for (const auto& kv : values)  // built by hand, without the index
+    if (kv.first == key) return &kv.second;
+  return nullptr;
+}
+
+void IniStore::Section::set(const std::string& key, double value) {
+  if (index.size() != values.size()) {
+    index.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) index.emplace(values[i].first, i);
+  }
+  auto [it, added] = index.try_emplace(key, values.size());
+  if (added)
+    values.emplace_back(key, value);
+  else
+    values[it->second].second = value;
+}
+
+std::optional<double> IniStore::parse_number(std::string_view text) {
+  text = trim(text);
+  std::string_view token, rest;
+  if (!text.empty() && text.front() == '"') {
+    auto close = text.find('"', 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    token = trim(text.substr(1, close - 1));
+    rest = text.substr(close + 1);
+  } else {
+    auto end = text.find_first_of(" \t;#");
+    token = text.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : text.substr(end);
+  }
+  if (!blank_or_comment(rest)) return std::nullopt;
+  bool negative = false;
+  if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
+    negative = token.front() == '-';
+    token.remove_prefix(1);
+  }
+  // Decimal only: no "inf", no "nan", no hexadecimal.
+  if (token.empty() || !(std::isdigit(static_cast<unsigned char>(token.front())) || token.front() == '.'))
+    return std::nullopt;
+  double v = 0;
+  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v, std::chars_format::general);
+  if (end != token.data() + token.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Too large, or too close to 0, for a double: strtod tells which.
+    v = std::strtod(std::string(token).c_str(), nullptr);
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(v)) v = IniStore::kLargest * 2;  // clamped below
+  return clamp(negative ? -v : v);
+}
+
+IniStore::Contents IniStore::parse(std::string_view text, bool truncated, const Known* known) {
+  if (truncated) text = text.substr(0, text.rfind('\n') + 1);  // a cut last line is not read
   Contents out;
-  Section* current = nullptr;
-  std::istringstream in(text);
-  for (std::string raw; std::getline(in, raw);) {
-    std::string line = trim(raw);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+  std::unordered_map<std::string, std::size_t> sections;
+  std::string current;
+  bool in_section = false;
+  std::size_t others = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    auto eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view line = trim(text.substr(pos, eol - pos));
+    pos = eol + 1;
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
-      if (line.back() != ']') {
-        current = nullptr;  // a torn header: its keys belong to no section
-        continue;
-      }
-      std::string name = trim(std::string_view(line).substr(1, line.size() - 2));
-      current = find_section(out, name);
-      if (!current) current = &out.emplace_back(Section{name, {}});
+      auto close = line.find(']');
+      // A torn header: its keys belong to no section.
+      in_section = close != std::string_view::npos && blank_or_comment(line.substr(close + 1));
+      if (in_section) current = trim(line.substr(1, close - 1));
       continue;
     }
     auto eq = line.find('=');
-    double v;
-    if (!current || eq == std::string::npos || !parse_number(trim(line.substr(eq + 1)), v)) continue;
-    std::string key = trim(line.substr(0, eq));
-    if (key.empty()) continue;
-    bool replaced = false;
-    for (auto& kv : current->values)
-      if (kv.first == key) kv.second = v, replaced = true;
-    if (!replaced) current->values.emplace_back(key, v);
+    if (!in_section || eq == std::string_view::npos) continue;
+    std::string_view key = trim(line.substr(0, eq));
+    auto value = parse_number(line.substr(eq + 1));
+    if (key.empty() || !value) continue;
+    const bool is_known = known && current == known->section &&
+                          std::find(known->keys.begin(), known->keys.end(), key) != known->keys.end();
+    auto found = sections.find(current);
+    Section* s = found == sections.end() ? nullptr : &out[found->second];
+    if (s && s->find(key)) {
+      s->set(std::string(key), *value);  // the last one wins
+      continue;
+    }
+    if (!is_known && others >= kMaxOtherKeys) continue;
+    others += !is_known;
+    if (!s) {
+      sections.emplace(current, out.size());
+      s = &out.emplace_back(Section{current, {}});
+    }
+    s->set(std::string(key), *value);
   }
   return out;
 }
 
 std::string IniStore::format_number(double v) {
+  v = clamp(v);
   char buf[64];
-  if (v == std::floor(v) && std::fabs(v) < 9e15)
+  if (v == std::floor(v))
     std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
   else
     std::snprintf(buf, sizeof buf, "%.17g", v);
@@ -81,26 +150,30 @@ std::string IniStore::format(const Contents& contents) {
   return out;
 }
 
-IniStore::Contents& IniStore::load(const std::string& file) {
-  auto it = cache_.find(file);
-  if (it != cache_.end()) return it->second;
-  auto text = files_.read(file);
-  return cache_[file] = text ? parse(*text) : Contents{};
+IniStore::File& IniStore::load(const std::string& file) {
+  File& f = cache_[file];
+  if (f.loaded) return f;
+  FileRead r = files_.read_at_most(file, kMaxBytes);
+  if (r.status == FileRead::Status::failed) return f;  // memory as it stands; read again next time
+  auto k = known_.find(file);
+  // The file wins over anything played from memory while it could not be read: that play
+  // started from defaults, and writing it back would undo the player's progress.
+  f.contents = r.status == FileRead::Status::ok ? parse(r.bytes, r.truncated, k == known_.end() ? nullptr : k->second)
+                                                : Contents{};
+  f.loaded = true;
+  return f;
 }
 
 double IniStore::read(const std::string& file, const std::string& section, const std::string& key,
                       double fallback) {
-  if (auto* s = find_section(load(file), section))
-    for (const auto& [k, v] : s->values)
-      if (k == key) return v;
+  if (auto* s = find_section(load(file).contents, section))
+    if (const double* v = s->find(key)) return *v;
   return fallback;
 }
 
 bool IniStore::has(const std::string& file, const std::string& section, const std::string& key) {
-  if (auto* s = find_section(load(file), section))
-    for (const auto& kv : s->values)
-      if (kv.first == key) return true;
-  return false;
+  auto* s = find_section(load(file).contents, section);
+  return s && s->find(key);
 }
 
 bool IniStore::write(const std::string& file, const std::string& section, const std::string& key,
@@ -110,16 +183,12 @@ bool IniStore::write(const std::string& file, const std::string& section, const 
 
 bool IniStore::write_all(const std::string& file, const std::string& section,
                          const std::vector<std::pair<std::string, double>>& values) {
-  Contents& c = load(file);
-  Section* s = find_section(c, section);
-  if (!s) s = &c.emplace_back(Section{section, {}});
-  for (const auto& [key, value] : values) {
-    bool replaced = false;
-    for (auto& kv : s->values)
-      if (kv.first == key) kv.second = value, replaced = true;
-    if (!replaced) s->values.emplace_back(key, value);
-  }
-  return files_.write(file, format(c));
+  File& f = load(file);
+  Section* s = find_section(f.contents, section);
+  if (!s) s = &f.contents.emplace_back(Section{section, {}});
+  for (const auto& [key, value] : values) s->set(key, clamp(value));
+  if (!f.loaded) return false;
+  return files_.write(file, format(f.contents));
 }
 
 }  // namespace q

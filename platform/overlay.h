@@ -3,6 +3,7 @@
 // down where an open overlay covers goes to the topmost such overlay instead of the game,
 // which goes on running behind them.
 #pragma once
+#include <string>
 
 namespace q {
 
@@ -16,6 +17,10 @@ class Overlay {
   virtual void draw(Renderer& r, int w, int h) = 0;   // screen units, only while open
   virtual bool covers(double x, double y) const { return true; }  // a banner covers a strip
   virtual void touch(double x, double y) = 0;         // a touch it took came up at (x, y)
+  // A sheet with a text field takes the keyboard's text while this holds.
+  virtual bool takes_text() const { return false; }
+  virtual void type_text(const std::string& utf8) {}
+  virtual void backspace() {}
 };
 
 }  // namespace q

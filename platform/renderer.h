@@ -28,6 +28,7 @@ struct TextStyle {
   double alpha = 1.0;
   double line_sep = -1;
   double wrap_width = -1;
+  double clip_width = -1;  // when positive, a longer line is cut to fit and ends in "…"
 };
 
 struct SpriteDraw {
@@ -38,6 +39,7 @@ struct SpriteDraw {
   double angle = 0;     // degrees, counter-clockwise as on screen
   double alpha = 1;
   Color blend = kWhite;
+  double width = 0, height = 0;  // when both are positive: stretched to this size, scale ignored
 };
 
 class Renderer {
@@ -62,6 +64,10 @@ class Renderer {
   virtual void free_canvas(int canvas) = 0;
 
   virtual bool save_screenshot_png(const std::string& path) = 0;
+  // The same pictures as PNG bytes, for the game to store in its data folder ("" on failure).
+  // The screenshot is the last whole frame shown.
+  virtual std::string canvas_png(int canvas, int x, int y, int w, int h) = 0;
+  virtual std::string screenshot_png() = 0;
   // Turns off the application canvas: from then on the game draws straight to the screen.
   virtual void set_direct_draw() = 0;
 };

@@ -1,18 +1,22 @@
-// The native share sheet: share an image file; a finished share is reported later.
+// The native share sheet: share an image file; each finished share is reported once, later.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace q {
 
 struct ShareResult {
   bool completed = false;
-  std::string activity;
+  int activity = -1;          // the platform's number for the chosen activity
+  std::string activity_text;  // the sheet's own name for it
 };
 
 class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
   virtual void share_image(const std::string& file, const std::string& text) = 0;
+  // The share that finished since the last call, reported once; nullopt when none has.
+  virtual std::optional<ShareResult> take_finished() = 0;
 };
 
 }  // namespace q

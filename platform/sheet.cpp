@@ -4,7 +4,11 @@ namespace q::sheet {
 
 void scrim(Renderer& r, int w, int h) { r.rect(0, 0, w, h, kScrim, false); }
 
-void card(Renderer& r, const Box& b) { r.round_rect(b.x1, b.y1, b.x2, b.y2, kRadius, kCard); }
+void card(Renderer& r, const Box& b) {
+  constexpr double kDrop = 8;  // the soft shadow every card stands on
+  r.round_rect(b.x1, b.y1 + kDrop, b.x2, b.y2 + kDrop, kRadius, kShadow);
+  r.round_rect(b.x1, b.y1, b.x2, b.y2, kRadius, kCard);
+}
 
 void pill(Renderer& r, const Box& b, std::string_view label, bool primary) {
   double radius = std::min(kPillRadius, (b.y2 - b.y1) / 2);

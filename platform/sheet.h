@@ -15,6 +15,7 @@ struct Box {
 
 inline constexpr Color kScrim{0, 0, 0, 150};
 inline constexpr Color kCard{0xF6, 0xF0, 0xE1, 255};
+inline constexpr Color kShadow{0, 0, 0, 70};
 inline constexpr Color kInk{0x24, 0x37, 0x5F, 255};
 inline constexpr Color kPrimary{0xE8, 0x5D, 0x3F, 255};
 inline constexpr Color kField{255, 255, 255, 255};

@@ -1,5 +1,6 @@
 #include "puzzle/obj_control.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "puzzle/board.h"
@@ -11,7 +12,12 @@
 namespace q {
 namespace {
 constexpr std::pair<int, int> kDiagonals[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-std::string whole(double v) { return std::to_string(static_cast<long long>(std::floor(v))); }
+// Clamped before the cast: a value past what long long holds would be undefined, and the chip
+// is wide enough for the longest number the store keeps.
+std::string whole(double v) {
+  if (std::isnan(v)) v = 0;
+  return std::to_string(static_cast<long long>(std::floor(std::clamp(v, -IniStore::kLargest, IniStore::kLargest))));
+}
 }  // namespace
 
 void obj_control::on_create(Game& g) {

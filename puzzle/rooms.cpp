@@ -8,15 +8,6 @@
 #include "runtime/game.h"
 
 namespace q {
-namespace {
-// Asks the ad network for the video placement. Stands in until the adverts' own object is in
-// the catalog, which then takes the name over.
-class VideoRequest : public Object {
- public:
-  void on_create(Game& g) override { g.services().ads.show("VIDEO"); }
-};
-}  // namespace
-
 void add_puzzle_objects(Catalog& c) { add_puzzle_objects(c, Levels::compiled()); }
 
 void add_puzzle_objects(Catalog& c, const Levels& levels) {
@@ -37,7 +28,6 @@ void add_puzzle_objects(Catalog& c, const Levels& levels) {
   c.add_object<object50>();
   c.add_object<obj_congrats>();
   c.add_object<btn_room3_home>();
-  if (!c.knows("ads_video")) c.add_factory("ads_video", [] { return std::make_unique<VideoRequest>(); });
 }
 
 // The game screen, laid out on the 640 x 1136 portrait screen: gold and toggles along the

@@ -46,6 +46,7 @@ void Dialogs::open(Dialog d) {
     }
   }
   d.initial = d.value;
+  d.cursor = d.value.size();
   queue_.push_back(std::move(d));
 }
 
@@ -84,18 +85,75 @@ bool Dialogs::answer_native(int result) {
   return true;
 }
 
+namespace {
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+Dialog* typing(std::deque<Dialog>& q) {
+  return !q.empty() && q.front().kind == DialogKind::input ? &q.front() : nullptr;
+}
+}  // namespace
+
+std::size_t Dialogs::char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += !continuation(c);
+  return n;
+}
+
 void Dialogs::type_text(const std::string& utf8) {
-  if (current() && current()->kind == DialogKind::input) queue_.front().value += utf8;
+  Dialog* d = typing(queue_);
+  if (!d) return;
+  d->composition.clear();
+  std::size_t room = d->max_chars == 0 ? std::string::npos : d->max_chars - std::min(d->max_chars, char_count(d->value));
+  // Whole characters only: a sequence cut by the cap is not half-inserted.
+  std::size_t end = 0, taken = 0;
+  while (end < utf8.size() && taken < room) {
+    std::size_t next = end + 1;
+    while (next < utf8.size() && continuation(utf8[next])) ++next;
+    end = next;
+    ++taken;
+  }
+  d->value.insert(d->cursor, utf8, 0, end);
+  d->cursor += end;
 }
 
 void Dialogs::backspace() {
-  if (!current() || current()->kind != DialogKind::input) return;
-  std::string& v = queue_.front().value;
-  while (!v.empty()) {
-    unsigned char c = v.back();
-    v.pop_back();
-    if ((c & 0xC0) != 0x80) break;  // stop after the first byte of a UTF-8 character
-  }
+  Dialog* d = typing(queue_);
+  if (!d || d->cursor == 0) return;
+  std::size_t start = d->cursor - 1;
+  while (start > 0 && continuation(d->value[start])) --start;
+  d->value.erase(start, d->cursor - start);
+  d->cursor = start;
+}
+
+void Dialogs::cursor_left() {
+  Dialog* d = typing(queue_);
+  if (!d || d->cursor == 0) return;
+  do --d->cursor;
+  while (d->cursor > 0 && continuation(d->value[d->cursor]));
+}
+
+void Dialogs::cursor_right() {
+  Dialog* d = typing(queue_);
+  if (!d || d->cursor >= d->value.size()) return;
+  do ++d->cursor;
+  while (d->cursor < d->value.size() && continuation(d->value[d->cursor]));
+}
+
+void Dialogs::cursor_home() {
+  if (Dialog* d = typing(queue_)) d->cursor = 0;
+}
+
+void Dialogs::cursor_end() {
+  if (Dialog* d = typing(queue_)) d->cursor = d->value.size();
+}
+
+void Dialogs::set_composition(const std::string& utf8) {
+  if (Dialog* d = typing(queue_)) d->composition = utf8;
+}
+
+std::string Dialogs::shown_value(const Dialog& d) {
+  std::size_t at = std::min(d.cursor, d.value.size());
+  return d.value.substr(0, at) + d.composition + "|" + d.value.substr(at);
 }
 
 std::vector<Dialogs::ButtonBox> Dialogs::layout(int width, int height) const {
@@ -135,7 +193,7 @@ void Dialogs::press_button(Game& g, std::size_t index) {
 }
 
 void Dialogs::touch(Game& g, double x, double y) {
-  auto boxes = layout(g.room_width(), g.room_height());
+  auto boxes = layout(Game::kScreenWidth, Game::kScreenHeight);
   for (std::size_t i = 0; i < boxes.size(); ++i)
     if (x >= boxes[i].x1 && x < boxes[i].x2 && y >= boxes[i].y1 && y < boxes[i].y2) {
       press_button(g, i);
@@ -160,7 +218,13 @@ void Dialogs::draw(Renderer& r, int width, int height) const {
   if (d->kind == DialogKind::input) {
     r.round_rect(kPanelLeft + kPadding, y, kPanelRight - kPadding, y + 72, 12, sheet::kField);
     TextStyle field{"font_ui", HAlign::left, VAlign::middle, sheet::kInk, 1, -1, -1};
-    r.text(kPanelLeft + kPadding + 16, y + 36, d->value, field);
+    if (d->max_chars > 0) {
+      TextStyle count{"font_small", HAlign::right, VAlign::middle, sheet::kInk, 0.6, -1, -1};
+      field.clip_width = kPanelRight - kPanelLeft - 2 * kPadding - 128;
+      r.text(kPanelRight - kPadding - 12, y + 36,
+             std::to_string(char_count(d->value)) + " / " + std::to_string(d->max_chars), count);
+    }
+    r.text(kPanelLeft + kPadding + 16, y + 36, shown_value(*d), field);
   }
   auto boxes = layout(width, height);
   for (std::size_t i = 0; i < boxes.size(); ++i) {

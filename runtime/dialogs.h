@@ -24,6 +24,9 @@ struct Dialog {
   std::vector<std::string> buttons;  // in screen order
   std::string value;                 // the text being typed (input)
   std::string initial;               // the default it opened with
+  std::size_t cursor = 0;            // input: byte offset in value, always between characters
+  std::string composition;           // input: what an input method is composing at the cursor
+  std::size_t max_chars = 0;         // input: the most characters it takes (0: no cap)
   std::function<void(Game&, bool)> on_answer;        // question
   std::function<void(Game&, std::string)> on_input;  // input
   std::function<void(Game&)> on_close;               // message
@@ -44,9 +47,18 @@ class Dialogs {
   bool submit(Game& g, const std::string& text);
   bool answer_native(int result);  // the reply waits in pending_replies()
 
-  // Typing into an open text input (desktop keyboard).
+  // Typing into an open text input (desktop keyboard): at the cursor, whole characters only,
+  // up to the dialog's cap. Composition is what the input method shows before it commits.
   void type_text(const std::string& utf8);
   void backspace();
+  void cursor_left();
+  void cursor_right();
+  void cursor_home();
+  void cursor_end();
+  void set_composition(const std::string& utf8);
+  // What the field shows: the text with the composition and a caret at the cursor.
+  static std::string shown_value(const Dialog& d);
+  static std::size_t char_count(std::string_view utf8);
 
   // A touch on the overlay: presses whichever button lies under (x, y), if any.
   void touch(Game& g, double x, double y);

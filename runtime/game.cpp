@@ -51,8 +51,8 @@ void Game::adopt(std::unique_ptr<Object> obj, const std::string& name, double x,
   objects_.push_back(std::move(obj));
   script([&] { o.on_create(*this); });
   Bounds b = o.bounds();
-  o.was_inside_ = b.right > view_left && b.left < view_left + room_width() && b.bottom > view_top &&
-                  b.top < view_top + room_height();
+  o.was_inside_ = b.right > view_left && b.left < view_left + kScreenWidth && b.bottom > view_top &&
+                  b.top < view_top + kScreenHeight;
 }
 
 Object* Game::create(const std::string& name, double x, double y) {
@@ -172,6 +172,7 @@ void Game::back_key() { back_down_ = true; }
 void Game::run_updates() {
   // 1. replies
   services_.images.poll();
+  services_.facebook.poll();
   for (auto& r : services_.http.poll()) http_replies_.push_back(std::move(r));
   for (auto& r : dialogs_.take_replies()) dialog_replies_.push_back(std::move(r));
   while (!http_replies_.empty()) {
@@ -221,7 +222,7 @@ void Game::run_updates() {
   if (!each_active([&](Object& o) { o.on_step(*this); })) return;
 
   // 5. motion
-  const double vl = view_left, vt = view_top, vr = vl + room_width(), vb = vt + room_height();
+  const double vl = view_left, vt = view_top, vr = vl + kScreenWidth, vb = vt + kScreenHeight;
   for (std::size_t i = 0, n = objects_.size(); i < n; ++i) {
     Object* o = objects_[i].get();
     if (!o->alive() || !o->active()) continue;
@@ -258,9 +259,9 @@ void Game::draw() {
     if (o->alive()) o->on_draw(*this);
   for (Object* o : order)
     if (o->alive()) o->on_draw_end(*this);
-  dialogs_.draw(r, room_width(), room_height());
+  dialogs_.draw(r, kScreenWidth, kScreenHeight);
   for (Overlay* o : services_.overlays)
-    if (o->open()) o->draw(r, room_width(), room_height());
+    if (o->open()) o->draw(r, kScreenWidth, kScreenHeight);
   r.end_frame();
   drawing_ = false;
   after_handler();

@@ -3,7 +3,8 @@
 //
 // [Lifecycle contract] Held by tests/runtime/lifecycle_test.cpp.
 //  One frame runs these phases, in this order, over the active objects of the screen:
-//   1. replies   — finished image loads become sprites; HTTP replies collected since the
+//   1. replies   — finished image loads become sprites, social graph replies fill their maps;
+//                  HTTP replies collected since the
 //                  last frame, then native dialog replies,
 //                  each offered to every active object in creation order.
 //   2. timers    — each running timer counts down by one; one that reaches 0 stops (-1) and
@@ -68,6 +69,9 @@ class Game {
   void back_key();
   bool ended() const { return ended_; }
   bool touch_held() const { return touch_.down; }
+  // Where the last touch came up, in screen units: for release handlers.
+  double release_x() const { return touch_.release_x; }
+  double release_y() const { return touch_.release_y; }
   // Replies collected but not yet handed to the objects (a move cut their phase short).
   bool replies_waiting() const { return !http_replies_.empty() || !dialog_replies_.empty(); }
 
@@ -110,6 +114,8 @@ class Game {
   int room_width() const { return room_def_->width; }
   int room_height() const { return room_def_->height; }
   int room_speed() const { return room_def_->speed; }
+  // The display the view shows: a room may be larger and scrolled under it.
+  static constexpr int kScreenWidth = 640, kScreenHeight = 1136;
   double view_left = 0, view_top = 0;
   bool back_pressed() const { return back_down_; }
   long long frame_count() const { return frames_; }

@@ -13,6 +13,8 @@ struct Globals {
   int page = 0;             // page of the level map shown, 0 to 9
   int ef = 0;               // 1 once the completion banner is released
   int checksf = 0;          // 1 once the map's highlight is placed on the page shown
+  std::string textquiz;     // the player's puzzle: its answer and three clues
+  std::string bi1quiz, bi2quiz, bi3quiz;
 };
 
 }  // namespace q

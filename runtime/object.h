@@ -66,6 +66,7 @@ class Object {
   double image_speed = 1;  // 0 holds the frame
   double alpha = 1, scale = 1, angle = 0;
   bool visible = true;
+  bool backdrop = false;  // draws the screen's own background, which a share image leaves out
   int depth = 0;  // larger is further back
   std::array<int, kTimers> timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 

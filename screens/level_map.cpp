@@ -52,10 +52,20 @@ void btn_map::on_draw(Game& g) {
   look::outlined(g, x, y - kNumberRise, std::to_string(num), "font1");
 }
 
-void btn_map::on_press(Game&) { scale = 0.9; }
-void btn_map::on_global_release(Game&) { scale = 1; }
+void btn_map::on_press(Game&) {
+  pressed_bounds_ = bounds();
+  pressed_ = true;
+  scale = 0.9;
+}
 
-void btn_map::on_release(Game& g) {
+void btn_map::on_release(Game&) { released_over_ = true; }
+
+void btn_map::on_global_release(Game& g) {
+  scale = 1;
+  const bool over = released_over_ || (pressed_ && pressed_bounds_.contains(g.release_x() + g.view_left,
+                                                                             g.release_y() + g.view_top));
+  pressed_ = released_over_ = false;
+  if (!over) return;
   g.play_sound("sound0");
   // Every open tile leads to the level in play of the current language, not to its own number.
   if (num <= getlv(g.ini())) g.goto_room("room0");

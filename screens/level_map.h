@@ -27,6 +27,11 @@ class btn_map : public Object {
   void on_release(Game& g) override;
   void fields(Json& j) const override { j["num"] = num; }
   int num = 0;
+
+ private:
+  // The tile shrinks while pressed; its release is judged against the size it had when pressed.
+  Bounds pressed_bounds_;
+  bool pressed_ = false, released_over_ = false;
 };
 
 // The page buttons: a release over one turns the page and lays the map out anew.

@@ -11,7 +11,7 @@ namespace {
 // What a screen shows besides its objects. Texts may hold "#" for a new line.
 struct ScreenLook {
   std::string_view room;
-  bool logo;                  // the game's logo card above the title
+  double logo_y;              // where the game's logo card stands above the title; 0 for none
   std::string_view title;     // in the title font, near the top (or under the logo)
   std::string_view subtitle;  // under the title
   bool panel;                 // the cream panel in the middle, holding `note`
@@ -20,17 +20,16 @@ struct ScreenLook {
 };
 
 constexpr ScreenLook kLooks[] = {
-    {"room_start", false, "", "", false, "", ""},
-    {"room1", true, look::kName, look::kTagline, false, "", "แตะเพื่อเริ่มเล่น"},
-    {"room_map", false, "", "", false, "", ""},
-    {"room_rank", false, "อันดับผู้เล่น", "ผู้เล่นที่ผ่านด่านได้มากที่สุด", true,
-     "ยังไม่มีข้อมูลอันดับ#แตะ \"โหลดใหม่\" เพื่อลองอีกครั้ง", ""},
-    {"room_quiz", false, "ส่งโจทย์ของคุณ", "คำตอบหนึ่งคำ กับคำใบ้สามข้อ", true,
-     "พิมพ์คำตอบกับคำใบ้#แล้วส่งถึงเราได้ที่นี่#เร็ว ๆ นี้", ""},
-    {"room_exit", true, "ขอบคุณที่เล่น", "แล้วพบกันใหม่", false, "", ""},
+    {"room_start", 0, "", "", false, "", ""},
+    // Home keeps the band under its tagline for the top three players.
+    {"room1", 214, look::kName, look::kTagline, false, "", "แตะเพื่อเริ่มเล่น"},
+    {"room_map", 0, "", "", false, "", ""},
+    {"room_rank", 0, "อันดับผู้เล่น", "ผู้เล่นที่ผ่านด่านได้มากที่สุด", false, "", ""},
+    {"room_quiz", 0, "ส่งโจทย์ของคุณ", "คำตอบหนึ่งคำ กับคำใบ้สามข้อ", false, "", ""},
+    {"room_exit", 296, "ขอบคุณที่เล่น", "แล้วพบกันใหม่", false, "", ""},
 };
 
-constexpr double kLogoY = 296, kTitleUnderLogoY = 472, kTitleY = 112, kSubtitleGap = 56;
+constexpr double kTitleUnderLogo = 176, kTitleY = 112, kSubtitleGap = 56;
 constexpr double kPanelY = 504, kCaptionY = 848;
 
 const ScreenLook* look_of(std::string_view room) {
@@ -53,8 +52,8 @@ void obj_nav_backdrop::on_draw(Game& g) {
   const ScreenLook* l = look_of(g.room());
   if (!l) return;
   const double mid = g.room_width() / 2.0;
-  if (l->logo) sprite_at(g, "spr_logo", mid, kLogoY);
-  const double title_y = l->logo ? kTitleUnderLogoY : kTitleY;
+  if (l->logo_y > 0) sprite_at(g, "spr_logo", mid, l->logo_y);
+  const double title_y = l->logo_y > 0 ? l->logo_y + kTitleUnderLogo : kTitleY;
   if (!l->title.empty()) look::centred(g, mid, title_y, l->title, "font_game", kWhite);
   if (!l->subtitle.empty()) look::centred(g, mid, title_y + kSubtitleGap, l->subtitle, "font_ui", look::kCream);
   if (l->panel) {

@@ -1,11 +1,17 @@
 #include "store/save_store.h"
 
 namespace q {
+namespace {
+// Kept whatever else a damaged save.ini holds.
+const IniStore::Known kSaveKeys{kSaveSection, {"lv", "lv_en", "gold", "sound", "vote"}};
+}  // namespace
 
 double save_read(IniStore& s, const std::string& key, double fallback) {
+  s.expect(kSaveFile, kSaveKeys);
   return s.read(kSaveFile, kSaveSection, key, fallback);
 }
 void save_write(IniStore& s, const std::string& key, double value) {
+  s.expect(kSaveFile, kSaveKeys);
   s.write(kSaveFile, kSaveSection, key, value);
 }
 

@@ -1,17 +1,29 @@
 // The level tool of the build: compiles content/levels.tsv into C++ tables, checks it against
-// the content rules, and turns plain-spelt batches into the file's "-" unit form.
+// the content rules and the Thai dictionary, and turns plain-spelt batches into the file's "-"
+// unit form, checking their spelling and typography on the way.
 //   levelgen generate LEVELS.tsv OUT.cpp
-//   levelgen check LEVELS.tsv [--odd-unit LEVEL]...
-//   levelgen import BATCH.tsv... > LEVELS.tsv   (level, plain Thai, English, clues)
+//   levelgen check LEVELS.tsv [--odd-unit LEVEL]... [--dict DICT] [--allow ALLOW.tsv]
+//   levelgen import [--dict DICT] [--allow ALLOW.tsv] BATCH.tsv... > LEVELS.tsv
+//     (a batch line: level, plain Thai, English, clues)
+// DICT is hunspell's dictionary without ".aff"/".dic"; both default to what the build found.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "content/level_rules.h"
+#include "tools/thai_speller.h"
+
+#ifndef QUILLARO_TH_DICT
+#define QUILLARO_TH_DICT ""
+#endif
+#ifndef QUILLARO_ALLOWANCE
+#define QUILLARO_ALLOWANCE ""
+#endif
 
 namespace {
 
@@ -81,13 +93,40 @@ int generate(const std::string& in_path, const std::string& out_path) {
   return out ? 0 : 1;
 }
 
-int check(const std::string& path, const std::vector<int>& odd) {
+// The dictionary and the allowance, loaded together: a check without them would pass anything.
+struct Dictionary {
+  std::unique_ptr<q::ThaiSpeller> speller;
+  q::Allowance allowed;
+};
+
+bool load_dictionary(const std::string& dict, const std::string& allow_path, Dictionary& out) {
+  std::string error;
+  out.speller = q::ThaiSpeller::open(dict, error);
+  if (!out.speller) {
+    std::cerr << (dict.empty() ? "no Thai dictionary given (--dict)" : error) << "\n";
+    return false;
+  }
+  std::string text;
+  if (!read_file(allow_path, text)) {
+    std::cerr << (allow_path.empty() ? std::string("no allowance given (--allow)") : allow_path + ": cannot read")
+              << "\n";
+    return false;
+  }
+  std::vector<q::Problem> problems;
+  out.allowed = q::parse_allowance(text, problems);
+  for (auto& p : q::check_allowance(out.allowed, *out.speller)) problems.push_back(std::move(p));
+  for (const auto& p : problems) std::cerr << allow_path << ":" << p.line << ": " << p.text << "\n";
+  return problems.empty();
+}
+
+int check(const std::string& path, const std::vector<int>& odd, const Dictionary& d) {
   std::string text;
   if (!read_file(path, text)) {
     std::cerr << path << ": cannot read\n";
     return 1;
   }
-  auto problems = q::check_levels(text, odd);
+  q::Spelling spelling{*d.speller, d.allowed};
+  auto problems = q::check_levels(text, odd, &spelling);
   for (const auto& p : problems) std::cerr << path << ":" << p.line << ": " << p.text << "\n";
   if (!problems.empty()) {
     std::cerr << problems.size() << " problem(s)\n";
@@ -98,7 +137,7 @@ int check(const std::string& path, const std::vector<int>& odd) {
   return 0;
 }
 
-int import(const std::vector<std::string>& paths) {
+int import(const std::vector<std::string>& paths, const Dictionary& d) {
   std::cout << q::kLevelHeader << "\n";
   int status = 0;
   for (const auto& path : paths) {
@@ -123,6 +162,17 @@ int import(const std::vector<std::string>& paths) {
         status = 1;
         continue;
       }
+      q::Spelling spelling{*d.speller, d.allowed};
+      std::vector<std::string> faults;
+      for (const std::string& fault : q::answer_spelling(f[1], spelling)) faults.push_back("Thai answer: " + fault);
+      std::istringstream clues(f[3]);
+      for (std::string clue; std::getline(clues, clue, '#');)
+        for (const std::string& fault : q::clue_faults(clue, &spelling)) faults.push_back("clue \"" + clue + "\": " + fault);
+      if (!faults.empty()) {
+        for (const auto& fault : faults) std::cerr << path << ":" << n << ": " << fault << "\n";
+        status = 1;
+        continue;
+      }
       std::cout << f[0] << '\t' << units << '\t' << f[2] << '\t' << f[3] << '\n';
     }
   }
@@ -134,26 +184,41 @@ int import(const std::vector<std::string>& paths) {
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 3 && a[0] == "generate") return generate(a[1], a[2]);
-  if (a.size() >= 2 && a[0] == "check") {
+  if (a.size() >= 2 && (a[0] == "check" || a[0] == "import")) {
     std::vector<int> odd;
-    for (std::size_t i = 2; i < a.size(); ++i) {
-      if (a[i] != "--odd-unit" || i + 1 >= a.size()) {
-        std::cerr << "check: unknown argument " << a[i] << "\n";
+    std::vector<std::string> files;
+    std::string dict = QUILLARO_TH_DICT, allow = QUILLARO_ALLOWANCE;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+      bool has_value = i + 1 < a.size();
+      if (a[i] == "--dict" && has_value) {
+        dict = a[++i];
+      } else if (a[i] == "--allow" && has_value) {
+        allow = a[++i];
+      } else if (a[i] == "--odd-unit" && has_value && a[0] == "check") {
+        const std::string& v = a[++i];
+        int level = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), level);
+        if (ec != std::errc() || p != v.data() + v.size()) {
+          std::cerr << "check: --odd-unit takes a level number, not " << v << "\n";
+          return 2;
+        }
+        odd.push_back(level);
+      } else if (a[i].rfind("--", 0) == 0) {
+        std::cerr << a[0] << ": unknown argument " << a[i] << "\n";
         return 2;
+      } else {
+        files.push_back(a[i]);
       }
-      const std::string& v = a[++i];
-      int level = 0;
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), level);
-      if (ec != std::errc() || p != v.data() + v.size()) {
-        std::cerr << "check: --odd-unit takes a level number, not " << v << "\n";
-        return 2;
-      }
-      odd.push_back(level);
     }
-    return check(a[1], odd);
+    if (files.empty() || (a[0] == "check" && files.size() != 1)) {
+      std::cerr << a[0] << ": " << (a[0] == "check" ? "one levels file" : "at least one batch file") << " needed\n";
+      return 2;
+    }
+    Dictionary d;
+    if (!load_dictionary(dict, allow, d)) return 1;
+    return a[0] == "check" ? check(files[0], odd, d) : import(files, d);
   }
-  if (a.size() >= 2 && a[0] == "import") return import({a.begin() + 1, a.end()});
-  std::cerr << "usage: levelgen generate LEVELS.tsv OUT.cpp | check LEVELS.tsv [--odd-unit LEVEL]... | "
-               "import BATCH.tsv...\n";
+  std::cerr << "usage: levelgen generate LEVELS.tsv OUT.cpp | check LEVELS.tsv [--odd-unit LEVEL]... [--dict DICT] "
+               "[--allow ALLOW.tsv] | import [--dict DICT] [--allow ALLOW.tsv] BATCH.tsv...\n";
   return 2;
 }

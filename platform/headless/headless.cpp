@@ -44,6 +44,18 @@ void HeadlessHttp::deliver(int id, int status, const std::string& body) {
     }
 }
 
+std::vector<HttpReply> HeadlessHttp::waiting() const {
+  std::vector<HttpReply> out;
+  for (const auto& r : pending_)
+    if (r.status == 0) out.push_back(r);
+  return out;
+}
+
+int RecordingHttp::get(const std::string& url) {
+  if (log) log->add("http", url);
+  return inner_.get(url);
+}
+
 std::vector<HttpReply> HeadlessHttp::poll() {
   std::vector<HttpReply> out;
   std::deque<HttpReply> waiting;
@@ -83,12 +95,18 @@ void HeadlessLegacyAds::show_banner(int x, int y, int index) {
 void HeadlessLegacyAds::show_interstitial() { log_.add("interstitial", true); }
 
 void HeadlessFacebook::init() { log_.add("facebook_init", true); }
-void HeadlessFacebook::login(const std::vector<std::string>& permissions) {
+void HeadlessFacebook::login(const std::vector<std::string>& permissions, int) {
   log_.add("facebook_login", permissions);
 }
-int HeadlessFacebook::graph_request(const std::string& path, const std::map<std::string, std::string>& params) {
-  log_.add("facebook_graph", EventLog::Json{{"path", path}, {"params", params}});
-  return next_id_++;
+void HeadlessFacebook::graph_request(const std::string& path, const std::string&, std::weak_ptr<Fields> into) {
+  log_.add("facebook_graph", EventLog::Json{{"path", path}, {"params", EventLog::Json::object()}});
+  waiting_.push_back(std::move(into));
+}
+void HeadlessFacebook::poll() {
+  if (!me) return;
+  for (auto& w : waiting_)
+    if (auto map = w.lock()) *map = *me;
+  waiting_.clear();
 }
 void HeadlessFacebook::feed_dialog(const std::map<std::string, std::string>& fields) {
   log_.add("facebook_feed", fields);
@@ -98,14 +116,25 @@ void HeadlessShare::share_image(const std::string& file, const std::string& text
   log_.add("share", EventLog::Json{{"file", file}, {"text", text}});
 }
 
-void HeadlessGameServices::sign_in() { log_.add("game_services_sign_in", true); }
+std::optional<ShareResult> HeadlessShare::take_finished() {
+  if (finished_.empty()) return std::nullopt;
+  ShareResult r = std::move(finished_.front());
+  finished_.pop_front();
+  return r;
+}
+
+void HeadlessGameServices::sign_in() {
+  log_.add("game_services_sign_in", true);
+  if (sign_in_succeeds) is_signed_in = true;
+}
 void HeadlessGameServices::post_score(const std::string& id, long long score) {
   log_.add("leaderboard_post", EventLog::Json{{"id", id}, {"score", score}});
 }
 void HeadlessGameServices::show_leaderboards() { log_.add("leaderboard_show", true); }
 
-HeadlessPlatform::HeadlessPlatform(Files* files)
-    : services{renderer, audio,    files ? *files : memory_files, http, images, device, ads,
+HeadlessPlatform::HeadlessPlatform(Files* files, Http* real_http, Images* real_images)
+    : services{renderer, audio, files ? *files : memory_files, real_http ? *real_http : http,
+               real_images ? *real_images : images, device, ads,
                legacy_ads, facebook, share, game_services, &log} {}
 
 }  // namespace q

@@ -45,11 +45,26 @@ class HeadlessHttp : public Http {
   Responder responder;
   void deliver(int id, int status, const std::string& body);
   const std::vector<std::string>& requested() const { return requested_; }
+  // The requests that wait for deliver(), oldest first.
+  std::vector<HttpReply> waiting() const;
  private:
   EventLog& log_;
   int next_id_ = 1;
   std::deque<HttpReply> pending_;  // status 0: waiting for deliver()
   std::vector<std::string> requested_;
+};
+
+// A real client under the headless game (the driver's `--http real`): each request is
+// recorded as HeadlessHttp records it, then goes to the network.
+class RecordingHttp : public Http {
+ public:
+  explicit RecordingHttp(Http& inner) : inner_(inner) {}
+  int get(const std::string& url) override;
+  std::vector<HttpReply> poll() override { return inner_.poll(); }
+  int in_flight() const override { return inner_.in_flight(); }
+  EventLog* log = nullptr;
+ private:
+  Http& inner_;
 };
 
 // Image loads are recorded; each stays loading until a test or the driver finishes it.
@@ -98,31 +113,39 @@ class HeadlessLegacyAds : public LegacyAds {
   bool interstitial_available() override { return interstitial_ready; }
   void show_interstitial() override;
   int banner_h = 100;
-  bool interstitial_ready = true;
+  bool interstitial_ready = false;
  private:
   EventLog& log_;
 };
 
+// The status reads what a test or the driver set; a graph reply fills its map at the first
+// poll after the request, once `me` holds the fields it brings (it may be set later).
 class HeadlessFacebook : public Facebook {
  public:
   explicit HeadlessFacebook(EventLog& log) : log_(log) {}
   void init() override;
-  void login(const std::vector<std::string>& permissions) override;
+  void login(const std::vector<std::string>& permissions, int login_type) override;
   std::string login_status() override { return status; }
-  int graph_request(const std::string& path, const std::map<std::string, std::string>& params) override;
+  void graph_request(const std::string& path, const std::string& method, std::weak_ptr<Fields> into) override;
   void feed_dialog(const std::map<std::string, std::string>& fields) override;
+  void poll() override;
   std::string status = "IDLE";
+  std::optional<Fields> me;  // what every graph reply brings from then on; none: no reply yet
  private:
   EventLog& log_;
-  int next_id_ = 1;
+  std::vector<std::weak_ptr<Fields>> waiting_;
 };
 
+// A finished share is reported once per finish(), in order, whenever the game asks next.
 class HeadlessShare : public ShareSheet {
  public:
   explicit HeadlessShare(EventLog& log) : log_(log) {}
   void share_image(const std::string& file, const std::string& text) override;
+  std::optional<ShareResult> take_finished() override;
+  void finish(ShareResult r) { finished_.push_back(std::move(r)); }
  private:
   EventLog& log_;
+  std::deque<ShareResult> finished_;
 };
 
 class HeadlessGameServices : public GameServices {
@@ -134,13 +157,15 @@ class HeadlessGameServices : public GameServices {
   void post_score(const std::string& leaderboard_id, long long score) override;
   void show_leaderboards() override;
   bool is_signed_in = false, is_available = true;
+  bool sign_in_succeeds = false;  // what a sign-in request leads to, at once
  private:
   EventLog& log_;
 };
 
 // All headless services in one place. Files default to memory; pass others to use a disk.
 struct HeadlessPlatform {
-  explicit HeadlessPlatform(Files* files = nullptr);
+  // `http` and `images`, when given, stand in place of the recording doubles.
+  explicit HeadlessPlatform(Files* files = nullptr, Http* http = nullptr, Images* images = nullptr);
   EventLog log;
   RecordingRenderer renderer{&log};
   HeadlessAudio audio{log};

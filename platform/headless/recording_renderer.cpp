@@ -14,7 +14,7 @@ void RecordingRenderer::sprite(const SpriteDraw& d) {
   c.kind = DrawCall::Kind::sprite;
   c.sprite = d;
   c.canvas = canvas_;
-  current_.push_back(std::move(c));
+  record(std::move(c));
 }
 
 void RecordingRenderer::text(double x, double y, std::string_view text, const TextStyle& style) {
@@ -24,7 +24,7 @@ void RecordingRenderer::text(double x, double y, std::string_view text, const Te
   c.text = text;
   c.style = style;
   c.canvas = canvas_;
-  current_.push_back(std::move(c));
+  record(std::move(c));
 }
 
 void RecordingRenderer::rect(double x1, double y1, double x2, double y2, Color col, bool outline) {
@@ -34,7 +34,7 @@ void RecordingRenderer::rect(double x1, double y1, double x2, double y2, Color c
   c.color = col;
   c.outline = outline;
   c.canvas = canvas_;
-  current_.push_back(std::move(c));
+  record(std::move(c));
 }
 
 void RecordingRenderer::round_rect(double x1, double y1, double x2, double y2, double radius, Color col) {
@@ -43,6 +43,11 @@ void RecordingRenderer::round_rect(double x1, double y1, double x2, double y2, d
   c.x = x1, c.y = y1, c.x2 = x2, c.y2 = y2, c.radius = radius;
   c.color = col;
   c.canvas = canvas_;
+  record(std::move(c));
+}
+
+void RecordingRenderer::record(DrawCall c) {
+  if (auto it = canvases_.find(c.canvas); it != canvases_.end()) it->second.calls.push_back(c);
   current_.push_back(std::move(c));
 }
 
@@ -52,19 +57,44 @@ void RecordingRenderer::end_frame() {
   last_clear_ = clear_;
 }
 
-bool RecordingRenderer::load_sprite_png(const std::string&, const std::string& png_bytes) {
+bool RecordingRenderer::load_sprite_png(const std::string& name, const std::string& png_bytes) {
   static const std::string kSignature = "\x89PNG\r\n\x1a\n";
-  return png_bytes.compare(0, kSignature.size(), kSignature) == 0;
+  if (png_bytes.compare(0, kSignature.size(), kSignature) != 0) return false;
+  loaded_[name] = png_bytes;
+  return true;
 }
 
-int RecordingRenderer::create_canvas(int, int) { return next_canvas_++; }
-void RecordingRenderer::begin_canvas(int canvas) { canvas_ = canvas; }
+int RecordingRenderer::create_canvas(int w, int h) {
+  if (w <= 0 || h <= 0) return -1;
+  int id = next_canvas_++;
+  canvases_[id] = Canvas{w, h, {}};
+  return id;
+}
+void RecordingRenderer::begin_canvas(int canvas) {
+  canvas_ = canvas;
+  if (auto it = canvases_.find(canvas); it != canvases_.end()) it->second.calls.clear();
+}
 void RecordingRenderer::end_canvas() { canvas_ = -1; }
 bool RecordingRenderer::save_canvas_png(int, int, int, int, int, const std::string& path) {
   saved_files.push_back(path);
   return true;
 }
-void RecordingRenderer::free_canvas(int) {}
+void RecordingRenderer::free_canvas(int canvas) {
+  if (canvas_ == canvas) canvas_ = -1;
+  canvases_.erase(canvas);
+}
+std::string RecordingRenderer::canvas_png(int canvas, int x, int y, int w, int h) {
+  auto it = canvases_.find(canvas);
+  if (!rasteriser_ || it == canvases_.end()) return {};
+  return rasteriser_(RasterJob{it->second.calls, it->second.w, it->second.h, Color{0, 0, 0, 0}, x, y, w, h});
+}
+std::string RecordingRenderer::screenshot_png() {
+  if (!rasteriser_) return {};
+  RasterJob job{{}, width, height, last_clear_, 0, 0, width, height};
+  for (const auto& c : last_)
+    if (c.canvas == -1) job.calls.push_back(c);
+  return rasteriser_(job);
+}
 bool RecordingRenderer::save_screenshot_png(const std::string& path) {
   saved_files.push_back(path);
   return true;
@@ -75,6 +105,10 @@ void RecordingRenderer::set_direct_draw() {
 }
 
 void RecordingRenderer::replay(Renderer& into) const {
+  for (const auto& c : last_) {
+    auto png = c.kind == DrawCall::Kind::sprite ? loaded_.find(c.sprite.sprite) : loaded_.end();
+    if (png != loaded_.end()) into.load_sprite_png(png->first, png->second);
+  }
   into.begin_frame(last_clear_);
   for (const auto& c : last_) {
     if (c.canvas != -1) continue;  // canvases are not part of the screen

@@ -27,7 +27,9 @@ if(SDL_TEST_SOURCES)
   include(GoogleTest)
   add_executable(quillaro_sdl_tests ${SDL_TEST_SOURCES})
   # quillaro_desktop (app/) is defined after this file is read.
-  target_link_libraries(quillaro_sdl_tests PRIVATE quillaro_desktop GTest::gtest GTest::gtest_main pthread)
+  find_package(ZLIB REQUIRED)
+  find_package(OpenSSL REQUIRED)
+  target_link_libraries(quillaro_sdl_tests PRIVATE quillaro_desktop GTest::gtest GTest::gtest_main pthread ZLIB::ZLIB OpenSSL::SSL)
   target_compile_definitions(quillaro_sdl_tests PRIVATE QUILLARO_BINARY="$<TARGET_FILE:quillaro>")
   add_dependencies(quillaro_sdl_tests quillaro)
   gtest_discover_tests(quillaro_sdl_tests DISCOVERY_TIMEOUT 60

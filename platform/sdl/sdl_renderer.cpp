@@ -40,6 +40,12 @@ SDL_Rect ink_box(SDL_Surface* s) {
   return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
+
+// Marks that sit on the character before them: a cut never separates them from it.
+bool joins_previous(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E) ||
+         c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF);
+}
 }  // namespace
 
 std::string find_art_folder() {
@@ -202,14 +208,21 @@ bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& pn
   SDL_RWops* in = SDL_RWFromConstMem(png.data(), int(png.size()));
   SDL_Surface* surface = in ? IMG_LoadPNG_RW(in) : nullptr;
   if (in) SDL_RWclose(in);
+  return adopt_sprite_surface(name, surface);
+}
+
+bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* surface) {
   if (!surface) return false;
-  auto old = sprites_.find(name);
-  if (old != sprites_.end()) {
-    for (auto& im : old->second)
-      if (im.texture) SDL_DestroyTexture(im.texture);
-    sprites_.erase(old);
-  }
+  remove_sprite(name);
   return set_image(name, 0, surface, 0, 0);
+}
+
+void SdlRenderer::remove_sprite(const std::string& name) {
+  auto old = sprites_.find(name);
+  if (old == sprites_.end()) return;
+  for (auto& im : old->second)
+    if (im.texture) SDL_DestroyTexture(im.texture);
+  sprites_.erase(old);
 }
 
 // [SECTION] frame
@@ -261,6 +274,7 @@ void SdlRenderer::sprite(const SpriteDraw& d) {
   SDL_SetTextureColorMod(im.texture, d.blend.r, d.blend.g, d.blend.b);
   SDL_SetTextureAlphaMod(im.texture, a);
   double sx = std::abs(d.scale_x), sy = std::abs(d.scale_y);
+  if (d.width > 0 && d.height > 0 && im.w > 0 && im.h > 0) sx = d.width / im.w, sy = d.height / im.h;
   // The origin, measured in the image as it is drawn (mirrored when the scale is negative).
   double ox = (d.scale_x < 0 ? im.w - im.origin_x : im.origin_x) * sx;
   double oy = (d.scale_y < 0 ? im.h - im.origin_y : im.origin_y) * sy;
@@ -284,6 +298,32 @@ SdlRenderer::TextBlock SdlRenderer::make_text(const std::string& font, std::stri
   const Face* face = text_.face(font);
   if (!face) return block;
   TextLayout layout = text_.layout(*face, text, style.line_sep, style.wrap_width);
+  if (style.clip_width > 0) {
+    // A clipped text keeps to its one line: no "#" break and nothing past its column.
+    std::string_view line = text.substr(0, text.find('#'));
+    if (line.size() != text.size()) layout = text_.layout(*face, line, -1, -1);
+    if (layout.width > style.clip_width) {
+      std::vector<std::size_t> cuts;
+      for (std::size_t i = 0; i < line.size();) {
+        std::size_t at = i;
+        if (!joins_previous(next_code_point(line, i)) && at > 0) cuts.push_back(at);
+      }
+      std::size_t lo = 0, hi = cuts.size();  // the longest prefix that fits, with its ellipsis
+      TextLayout best = text_.layout(*face, "…", -1, -1);
+      while (lo < hi) {
+        std::size_t mid = (lo + hi + 1) / 2;
+        std::string candidate = std::string(line.substr(0, cuts[mid - 1])) + "…";
+        TextLayout l = text_.layout(*face, candidate, -1, -1);
+        if (l.width <= style.clip_width) {
+          lo = mid;
+          best = std::move(l);
+        } else {
+          hi = mid - 1;
+        }
+      }
+      layout = std::move(best);
+    }
+  }
   block.w = layout.width;
   block.h = layout.height;
   block.anchor_x = TextEngine::anchor_x(layout, style.halign);
@@ -329,6 +369,7 @@ void SdlRenderer::text(double x, double y, std::string_view text, const TextStyl
     key += '\x1f';
     key += char('0' + int(style.halign));
     key += std::to_string(style.line_sep) + '\x1f' + std::to_string(style.wrap_width) + '\x1f';
+    key += std::to_string(style.clip_width) + '\x1f';
     key.append(text);
     auto hit = text_index_.find(key);
     if (hit != text_index_.end()) {
@@ -498,6 +539,51 @@ bool SdlRenderer::save_texture_png(SDL_Texture* texture, SDL_Rect area, const st
   if (s) SDL_FreeSurface(s);
   return ok;
 }
+
+namespace {
+// IMG_SavePNG_RW into a growing string: SDL has no growable memory stream of its own.
+std::string encode_png(SDL_Surface* s) {
+  std::string out;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return out;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* ctx) -> Sint64 { return Sint64(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ctx, const void* p, size_t size, size_t n) -> size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  if (IMG_SavePNG_RW(s, rw, 1) != 0) out.clear();
+  return out;
+}
+}  // namespace
+
+std::string SdlRenderer::texture_png(SDL_Texture* texture, SDL_Rect area) const {
+  if (!texture) return {};
+  SDL_Texture* before = current_target();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = s && SDL_SetRenderTarget(r_, texture) == 0 &&
+            SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(r_, before);
+  std::string png = ok ? encode_png(s) : std::string();
+  if (s) SDL_FreeSurface(s);
+  return png;
+}
+
+std::string SdlRenderer::canvas_png(int canvas, int x, int y, int w, int h) {
+  auto it = canvases_.find(canvas);
+  if (it == canvases_.end()) return {};
+  SDL_Rect want{x, y, w, h}, bounds{0, 0, it->second.w, it->second.h}, area;
+  if (!SDL_IntersectRect(&want, &bounds, &area)) return {};
+  return texture_png(it->second.texture, area);
+}
+
+std::string SdlRenderer::screenshot_png() { return texture_png(screen_, SDL_Rect{0, 0, width_, height_}); }
 
 bool SdlRenderer::save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) {
   auto it = canvases_.find(canvas);

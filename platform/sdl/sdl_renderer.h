@@ -59,6 +59,8 @@ class SdlRenderer : public Renderer {
   bool save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) override;
   void free_canvas(int canvas) override;
   bool save_screenshot_png(const std::string& path) override;
+  std::string canvas_png(int canvas, int x, int y, int w, int h) override;
+  std::string screenshot_png() override;
   void set_direct_draw() override {}
 
   // [Desktop] The letterbox of the last presented frame, for mapping touches.
@@ -66,6 +68,10 @@ class SdlRenderer : public Renderer {
   // An image from SVG source under a name and frame (art, and sprites for tests).
   bool add_svg_sprite(const std::string& name, int frame, const std::string& svg, double origin_x, double origin_y);
   bool has_sprite(const std::string& name) const { return sprites_.count(name) > 0; }
+  // A picture decoded elsewhere becomes the only frame of a sprite, origin top-left; the
+  // surface is taken (and freed) either way.
+  bool adopt_sprite_surface(const std::string& name, SDL_Surface* surface);
+  void remove_sprite(const std::string& name);
   const std::vector<std::string>& missing_art() const { return missing_art_; }
   // The screen as drawn so far, as a surface (the caller frees it).
   SDL_Surface* read_screen() const;
@@ -103,6 +109,7 @@ class SdlRenderer : public Renderer {
   SDL_Texture* corner(int radius);
   SDL_Texture* current_target() const;
   bool save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const;
+  std::string texture_png(SDL_Texture* texture, SDL_Rect area) const;
 
   SDL_Renderer* r_;
   SDL_Window* window_;

@@ -118,6 +118,38 @@ TEST(Driver, BadCommandsStopWithTheLineNumberAndExitCode2) {
   }
 }
 
+TEST(Driver, ShareAndGameServicesCommandsSetWhatThePlatformAnswers) {
+  DriverRun r = drive(
+      "frames 220\ngoto room0\nframes 1\n"
+      "share finish completed 2 Copy to  Notes\nframes 1\nstate\nok\n"
+      "share finish completed 4 x\nframes 1\nstate\nok\n"
+      "share finish cancelled\nframes 2\nstate\n"
+      "goto room1\nframes 1\ngs signin succeeds\ntapobj game_center\ntapobj game_center\n"
+      "gs available off\ntapobj game_center\ngs signedin off\ngs signin fails\ntapobj game_center\nstate\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.states.size(), 4u);
+  EXPECT_EQ(r.states[0]["dialog"]["text"], "Share completed successfully with Copy to  Notes.");
+  EXPECT_EQ(r.states[1]["dialog"]["text"], "Share completed successfully with Mail.");
+  EXPECT_EQ(r.states[2]["dialog"], nullptr);
+  std::vector<Json> asked;
+  for (const auto& e : r.states[3]["events"])
+    if (e.contains("leaderboard_post") || e.contains("leaderboard_show") || e.contains("game_services_sign_in"))
+      asked.push_back(e);
+  const Json post{{"leaderboard_post", {{"id", Settings().get("leaderboard_id")}, {"score", 1}}}};
+  const Json show{{"leaderboard_show", true}}, sign_in{{"game_services_sign_in", true}};
+  EXPECT_EQ(asked, (std::vector<Json>{sign_in, post, show, show, sign_in}));
+}
+
+TEST(Driver, ShareAndGameServicesCommandsRefuseWhatTheyDoNotKnow) {
+  for (const char* bad : {"share finish\n", "share finish completed\n", "share finish completed four Mail\n",
+                          "share finish cancelled now\n", "share start\n", "gs signedin maybe\n", "gs available\n",
+                          "gs signin perhaps\n"}) {
+    DriverRun r = drive(bad);
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("error: line 1:"), std::string::npos) << bad;
+  }
+}
+
 TEST(Driver, OptionsAreCheckedBeforeTheGameStarts) {
   auto parse = [](std::vector<const char*> args) {
     args.insert(args.begin(), "quillaro");

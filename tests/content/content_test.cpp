@@ -148,6 +148,8 @@ TEST(Checker, RefusesEachBrokenRuleOnItsLine) {
       {"2\tค-\t\ta#b#c", "English answer missing"},
       {"2\tค-\tThree", "4 tab-separated fields"},
       {"2\tค-\tTh\xFF\ta#b#c", "not valid UTF-8"},
+      {"2\tค-\tThree\tเบาๆ#b#c", "clue 1 \"เบาๆ\": \"ๆ\" without a space before it"},
+      {"2\tค-\tThree\ta# #c", "clue 2 \" \": a space at the start or end"},
   };
   for (const auto& c : cases) {
     auto problems = check_with_line(c.line);
@@ -156,7 +158,34 @@ TEST(Checker, RefusesEachBrokenRuleOnItsLine) {
     EXPECT_NE(problems[0].text.find(c.expect), std::string::npos) << c.line << " -> " << problems[0].text;
   }
   EXPECT_TRUE(check_with_line("2\t" + sixteen + "\tSixteenLettersAb\ta#b#c").empty());
-  EXPECT_TRUE(check_with_line("2\tค-\tRock'n,Roll?\t #b#c").empty());  // a clue may be one space
+  EXPECT_TRUE(check_with_line("2\tค-\tRock'n,Roll?\ta#b#c").empty());
+}
+
+TEST(Typography, WantsASpaceBeforeEveryRepeatMarkAndNoStraySpaces) {
+  struct Case {
+    const char* clue;
+    const char* fault;  // "" when the clue is written right
+  } cases[] = {
+      {"เล็ก ๆ", ""},
+      {"เล็ก ๆ น้อย ๆ", ""},
+      {"", ""},
+      {"เบาๆ", "before"},
+      {"ๆ", "before"},
+      {"เบา\u00A0ๆ", "before"},  // only a plain space
+      {"เบา ๆนะ", "after"},
+      {"มาก ๆๆ", "after"},
+      {" ก", "start or end"},
+      {"ก ", "start or end"},
+      {" ", "start or end"},
+      {"ก  ข", "doubled"},
+  };
+  for (const auto& c : cases) {
+    std::string fault = clue_typography(c.clue);
+    if (*c.fault == 0)
+      EXPECT_EQ(fault, "") << c.clue;
+    else
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.clue << " -> " << fault;
+  }
 }
 
 TEST(Checker, AllowsOddUnitsOnlyAtListedLevelsAndAtMostTwoOfThem) {

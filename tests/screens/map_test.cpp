@@ -198,3 +198,51 @@ TEST_F(Map, AnOpenTileEntersTheGameWithTheLevelInPlayNotItsNumber) {
 
 }  // namespace
 }  // namespace q
+
+namespace q {
+namespace {
+
+// A pressed tile is drawn at 0.9; the release must still count over the whole tile the player
+// pressed, or a band inside its visible edge would show the press and do nothing.
+TEST(MapTile, AReleaseCountsOverTheBoundsTheTileHadWhenPressed) {
+  struct Case {
+    double dx, dy;  // from the tile's position: press and release both here
+    bool inside;    // within the unpressed tile
+  } cases[] = {
+      {60, 0, true}, {-62, 0, true}, {0, -62, true}, {0, 70, true}, {63, 71, true},  // the band
+      {0, 0, true},  {66, 0, false}, {0, 74, false},
+  };
+  for (const Case& c : cases) {
+    for (bool open : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (open ? " open" : " locked"));
+      test::Harness h;
+      h.launch_to("room1");
+      test::save(h, "[save]\nlv=0\n");
+      test::enter(h, "room_map");
+      btn_map* tile = h.game().all<btn_map>()[open ? 0 : 1];
+      ASSERT_EQ(tile->num, open ? 0 : 1);
+      const double x = tile->x + c.dx, y = tile->y + c.dy;
+      h.log().drain();
+      h.press(x, y);
+      EXPECT_EQ(tile->scale, c.inside ? 0.9 : 1);
+      h.release(x, y);
+      EXPECT_EQ(test::sounds(h, "sound0"), c.inside ? 1 : 0);
+      EXPECT_EQ(h.game().room(), c.inside && open ? "room0" : "room_map");
+      if (h.game().room() == "room_map") EXPECT_EQ(tile->scale, 1);
+    }
+  }
+  // Pressed on the tile, let go beyond it: nothing.
+  test::Harness h;
+  h.launch_to("room1");
+  test::save(h, "[save]\nlv=0\n");
+  test::enter(h, "room_map");
+  btn_map* tile = h.game().all<btn_map>()[0];
+  h.log().drain();
+  h.press(tile->x, tile->y);
+  h.release(tile->x + 70, tile->y);
+  EXPECT_EQ(test::sounds(h, "sound0"), 0);
+  EXPECT_EQ(h.game().room(), "room_map");
+}
+
+}  // namespace
+}  // namespace q

@@ -167,6 +167,9 @@ TEST(Device, OnlyAddressesTheGameUsesAreOpened) {
       {"itms-apps://itunes.apple.example/app/id1000000001", true},
       {"fb://profile/200000000000001", true},
       {"file:///etc/passwd", false},
+      {"file:///home/p/.local/share/quillaro/vantor0.png", true},  // the share sheet's own picture
+      {"file:///home/p/../../etc/x.png", false},
+      {"file:///home/p/run.desktop", false},
       {"javascript:alert(1)", false},
       {"https://x.example/a b", false},
       {"https://x.example/\n--flag", false},

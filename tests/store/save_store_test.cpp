@@ -61,10 +61,15 @@ TEST_F(StartButton, WhileTheThaiLevelIsZeroGoldGoesBackTo500) {
 }
 
 TEST_F(StartButton, OnceAThaiLevelIsSolvedItWritesNothing) {
-  with_save("[save]\nlv=4\ngold=20\nlv_en=3\n");
-  press_start();
-  EXPECT_EQ(h.files().writes, 0);
-  EXPECT_EQ(h.files().files["save.ini"], "[save]\nlv=4\ngold=20\nlv_en=3\n");
+  // A comment after the level must not make it read as missing, or the first-run values
+  // would be written over it.
+  for (const char* save : {"[save]\nlv=4\ngold=20\nlv_en=3\n", "[save]\nlv=12 ; my progress\ngold=20\nlv_en=3\n"}) {
+    test::Harness fresh;
+    fresh.files().files["save.ini"] = save;
+    press_start(fresh);
+    EXPECT_EQ(fresh.files().writes, 0) << save;
+    EXPECT_EQ(fresh.files().files["save.ini"], save);
+  }
 }
 
 TEST_F(StartButton, AMissingEnglishLevelIsCreatedWithoutTouchingTheRest) {
@@ -109,7 +114,7 @@ TEST(SaveStore, MapFileHasItsOwnSectionAndDefault) {
 
 TEST(SaveStore, ADamagedFileKeepsWhatIsReadableAndDefaultsTheRest) {
   struct Case {
-    const char* text;
+    std::string text;
     double lv, gold;  // expected getlv, getgold
   } cases[] = {
       {"", 1, 0},
@@ -121,13 +126,19 @@ TEST(SaveStore, ADamagedFileKeepsWhatIsReadableAndDefaultsTheRest) {
       {"[save]\nlv=3.0\ngold=12.5\n", 3, 12.5},         // reals are read too
       {"[save]\r\nlv = 9 \r\ngold=\"40\"\r\n", 9, 40},  // CRLF, spaces, quotes
       {"[save\nlv=2\n[save]\ngold=1\n", 1, 1},          // a torn header owns nothing
+      {"[save] ; mine\nlv=12 ; my progress\ngold=40# spent\n", 12, 40},  // comments after values
+      {"[save]\nlv=\"7\" ; quoted\ngold=+3\n", 7, 3},
+      {"[save]\nlv=0x10\ngold=12 and more\n", 1, 0},  // not numbers of this file
+      {"[save]\nlv=1e19\ngold=1e300\n", IniStore::kLargest, IniStore::kLargest},  // clamped
+      {"[save]\nlv=-1e300\ngold=-1e400\n", -IniStore::kLargest, -IniStore::kLargest},
+      {"[save]\nlv=1e-400\ngold=1" + std::string(400, '0') + "\n", 0, IniStore::kLargest},
   };
   for (const auto& c : cases) {
     MemoryFiles files;
     files.files["save.ini"] = c.text;
     IniStore s(files);
-    EXPECT_EQ(getlv(s), c.lv) << c.text;
-    EXPECT_EQ(getgold(s), c.gold) << c.text;
+    EXPECT_EQ(getlv(s), c.lv) << c.text.substr(0, 60);
+    EXPECT_EQ(getgold(s), c.gold) << c.text.substr(0, 60);
   }
 }
 
@@ -139,8 +150,53 @@ TEST(SaveStore, WritingOverADamagedFileKeepsEveryReadableKey) {
   EXPECT_EQ(files.files["save.ini"], "[save]\nlv=7\nvote=1\ngold=-50\n");
 }
 
+// Files whose reads and writes fail on demand, as a disk with EIO, EMFILE or no space does.
+struct FlakyFiles : MemoryFiles {
+  int failing_reads = 0;
+  bool failing_writes = false;
+  FileRead read_at_most(const std::string& name, std::size_t limit) override {
+    if (failing_reads > 0) {
+      --failing_reads;
+      return {FileRead::Status::failed, "", false};
+    }
+    return MemoryFiles::read_at_most(name, limit);
+  }
+  bool write(const std::string& name, const std::string& bytes) override {
+    return !failing_writes && MemoryFiles::write(name, bytes);
+  }
+};
+
+TEST(SaveStore, AReadThatFailsIsTriedAgainAtEachOperationAndNothingIsWrittenUntilOneSucceeds) {
+  FlakyFiles files;
+  files.files["save.ini"] = "[save]\nlv=120\ngold=9000\nlv_en=80\n";
+  files.failing_reads = 3;
+  IniStore s(files);
+  EXPECT_EQ(getlv(s), 1);
+  set_sound(s, 0);  // played from memory: read back, but never written
+  EXPECT_EQ(get_sound(s), 0);
+  EXPECT_EQ(files.writes, 0);
+  // The fourth read succeeds: the file wins over what was played from defaults.
+  EXPECT_EQ(getgold(s), 9000);
+  EXPECT_EQ(get_sound(s), 1);
+  set_sound(s, 1);
+  EXPECT_EQ(files.files["save.ini"], "[save]\nlv=120\ngold=9000\nlv_en=80\nsound=1\n");
+}
+
+TEST(SaveStore, AWriteThatFailsKeepsPlayInMemoryAndIsStoredWholeAtTheNextWrite) {
+  FlakyFiles files;
+  files.files["save.ini"] = "[save]\ngold=100\n";
+  IniStore s(files);
+  files.failing_writes = true;
+  setgold(s, 50);
+  EXPECT_EQ(getgold(s), 50);
+  EXPECT_EQ(files.files["save.ini"], "[save]\ngold=100\n");
+  files.failing_writes = false;
+  set_vote(s, 1);
+  EXPECT_EQ(files.files["save.ini"], "[save]\ngold=50\nvote=1\n");
+}
+
 TEST(SaveStore, WholeNumbersAreWrittenPlainAndComeBackExactly) {
-  for (double v : {0.0, 1.0, -50.0, 500.0, 2147483647.0, 123456789012.0, 0.5, -1e-3}) {
+  for (double v : {0.0, 1.0, -50.0, 500.0, 2147483.0, IniStore::kLargest, -IniStore::kLargest, 0.5, -1e-3}) {
     MemoryFiles files;
     IniStore s(files);
     save_write(s, "gold", v);
@@ -149,6 +205,12 @@ TEST(SaveStore, WholeNumbersAreWrittenPlainAndComeBackExactly) {
   }
   EXPECT_EQ(IniStore::format_number(500), "500");
   EXPECT_EQ(IniStore::format_number(-50), "-50");
+  // Beyond the range: clamped, never wrapped.
+  MemoryFiles files;
+  IniStore s(files);
+  save_write(s, "gold", IniStore::kLargest);
+  save_write(s, "gold", getgold(s) + 10);
+  EXPECT_EQ(files.files["save.ini"], "[save]\ngold=999999999\n");
 }
 
 }  // namespace
@@ -161,6 +223,20 @@ Object* first_named(Game& g, const std::string& name) {
   for (Object* o : g.objects())
     if (o->name() == name) return o;
   return nullptr;
+}
+
+TEST(SaveStore, AHugeGoldShowsClampedOnTheGameScreen) {
+  for (auto [save, shown] : {std::pair{"[save]\ngold=1e300\n", "999999999"}, {"[save]\ngold=-1e19\n", "-999999999"}}) {
+    test::Harness h;
+    h.files().files["save.ini"] = save;
+    h.launch_to("room1");
+    h.game().script([&] { h.game().goto_room("room0"); });
+    h.run_frames(2);
+    std::string drawn;
+    for (const DrawCall* t : h.platform().renderer.texts())
+      if (t->style.font == "font_gold") drawn = t->text;
+    EXPECT_EQ(drawn, shown) << save;
+  }
 }
 
 TEST(SaveStore, PlayNeverCreatesTheMapFile) {

@@ -1,0 +1,108 @@
+#include "online/protocol.h"
+
+#include "platform/base64.h"
+#include "runtime/game.h"
+#include "runtime/settings.h"
+
+namespace q {
+namespace {
+constexpr int kTopListFields = 3, kAppListFields = 2;
+
+std::string base(const Settings& s) { return s.get("base_address"); }
+}  // namespace
+
+// [Addresses]
+
+std::string url_component(std::string_view outside) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(outside.size());
+  for (unsigned char c : outside) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string top_list_address(const Settings& s, int count) {
+  return base(s) + "/app/facebookscore/end.php?sCode=" + s.get("score_code") + "&f=tr&l=" + std::to_string(count);
+}
+
+std::string score_save_address(const Settings& s, std::string_view fac_id) {
+  return base(s) + "/app/facebookscore/save.php?fid=" + url_component(fac_id);
+}
+
+std::string score_name_address(const Settings& s, std::string_view fac_id, std::string_view name, long long level) {
+  return base(s) + "/app/facebookscore/name.php?fid=" + url_component(fac_id) + "&sCode=" + s.get("score_code") +
+         "&sScore=" + base64_encode(std::to_string(level)) + "&sUser=" + base64_encode(name);
+}
+
+std::string avatar_address(const Settings& s, std::string_view avatar_id) {
+  return base(s) + "/app/facebookscore/avatar/" + url_component(avatar_id) + ".png";
+}
+
+std::string app_list_address(const Settings& s, int count) {
+  return base(s) + "/app/appmore/end.php?f=tr&l=" + std::to_string(count);
+}
+
+std::string quiz_address(const Settings& s, std::string_view fac_id, std::string_view textquiz, std::string_view bi1,
+                         std::string_view bi2, std::string_view bi3) {
+  return base(s) + "/app/quiz_cre/name.php?fid=" + url_component(fac_id) + "&sCode=" + s.get("quiz_code") +
+         "&sQuiz=" + base64_encode(textquiz) + "&sBi1=" + base64_encode(bi1) + "&sBi2=" + base64_encode(bi2) +
+         "&sBi3=" + base64_encode(bi3);
+}
+
+// [Reading]
+
+// Byte by byte: the delimiters are ASCII, which never occurs inside a UTF-8 sequence.
+std::vector<std::string> gsString_Explode(std::string_view text, char delimiter) {
+  std::vector<std::string> brk;
+  std::string piece;
+  for (char c : text) {
+    if (c == delimiter)
+      brk.push_back(std::exchange(piece, {}));
+    else
+      piece += c;
+  }
+  if (!piece.empty()) brk.push_back(std::move(piece));
+  return brk;
+}
+
+std::vector<std::string> read_list_reply(std::string_view body, int count, int fields) {
+  std::vector<std::string> out;
+  const std::vector<std::string> pieces = gsString_Explode(body, '|');
+  for (int z = 0; z < count && std::size_t(z) < pieces.size(); ++z) {
+    std::vector<std::string> f = gsString_Explode(pieces[z], ',');
+    for (int i = 0; i < fields; ++i) out.push_back(std::size_t(i) < f.size() ? std::move(f[i]) : std::string());
+  }
+  return out;
+}
+
+// [The top list]
+
+int gsGet_List(Game& g, int count) { return g.services().http.get(top_list_address(g.settings(), count)); }
+
+bool gsGet_List_Result(const HttpReply& reply, int list, int count, std::vector<std::string>& name_list) {
+  if (reply.id != list || reply.status < 0) return false;
+  name_list = read_list_reply(reply.body, count, kTopListFields);
+  return true;
+}
+
+// [More apps]
+
+int appGet_List(Game& g, int count) { return g.services().http.get(app_list_address(g.settings(), count)); }
+
+bool appGet_List_Result(const HttpReply& reply, int app_list, int count, std::vector<std::string>& name_list) {
+  if (reply.id != app_list || reply.status < 0) return false;
+  name_list = read_list_reply(reply.body, count, kAppListFields);
+  return true;
+}
+
+}  // namespace q

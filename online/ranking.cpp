@@ -1,0 +1,169 @@
+// [SECTION] lists  [SECTION] rows  [SECTION] scrolling  [SECTION] score submission
+#include "online/ranking.h"
+
+#include <cmath>
+
+#include "online/protocol.h"
+#include "runtime/game.h"
+#include "store/save_store.h"
+
+namespace q {
+namespace {
+constexpr double kRowStep = 60;
+constexpr Color kGrey{128, 128, 128, 255};
+constexpr Color kYellow{255, 255, 0, 255};
+constexpr Color kCard{0x24, 0x37, 0x5F, 255};
+constexpr Color kOwnRim{0xF2, 0xC1, 0x4E, 255};
+constexpr Color kWaiting{0x5A, 0x6B, 0x8C, 255};
+constexpr double kNameClip = 330, kScoreClip = 88;
+constexpr int kScrollStep = 20;
+constexpr double kUpperBound = 0, kLowerBound = 600;
+
+TextStyle list_text(Color c, double clip) {
+  TextStyle s;
+  s.font = "font_list";
+  s.halign = HAlign::left;
+  s.valign = VAlign::top;
+  s.color = c;
+  s.clip_width = clip;
+  return s;
+}
+
+void round_rect(Game& g, double x1, double y1, double x2, double y2, double radius, Color c) {
+  g.services().renderer.round_rect(x1 - g.view_left, y1 - g.view_top, x2 - g.view_left, y2 - g.view_top, radius, c);
+}
+}  // namespace
+
+// [SECTION] lists
+
+template <int Rows>
+void RankList<Rows>::on_create(Game& g) {
+  for (int r = 0; r < Rows; ++r) {
+    obj_rank2& row = g.create<obj_rank2>(x, y + kRowStep * r);
+    row.number = r + 1;
+    row.num = 3 * (r + 1);
+  }
+}
+
+template class RankList<10>;
+template class RankList<3>;
+
+// [SECTION] rows
+
+void obj_rank2::on_create(Game& g) {
+  list = gsGet_List(g, kListCount);
+  name_list.clear();
+  spr = kDefaultAvatar;
+}
+
+void obj_rank2::on_http(Game& g, const HttpReply& r) {
+  if (!gsGet_List_Result(r, list, kListCount, name_list)) return;
+  if (!showing() || loaded_) return;
+  // Request ids are never reused in a run, so no two rows share an image name.
+  spr = "avatar_" + std::to_string(number) + "_" + std::to_string(list);
+  loaded_ = true;
+  g.services().images.load(avatar_address(g.settings(), name_list[num]), spr);
+}
+
+void obj_rank2::release(Game& g) {
+  if (loaded_) g.services().images.release(spr);
+  loaded_ = false;
+  spr = kDefaultAvatar;
+  name_list.clear();
+}
+
+void obj_rank2::draw_avatar(Game& g) const {
+  SpriteDraw d;
+  d.sprite = spr;
+  if (loaded_) {
+    ImageState s = g.services().images.state(spr);
+    if (s == ImageState::loading) d.sprite = "spr_avatar_wait";
+    if (s == ImageState::failed) d.sprite = "spr_avatar_failed";
+  }
+  d.frame = 1;  // wraps: a one-frame image shows its only frame
+  d.x = x + 50, d.y = y + 5;
+  d.width = d.height = 50;
+  d.alpha = alpha;
+  g.draw_sprite(d);
+  // Rounds the corners off into the card's colour.
+  SpriteDraw ring;
+  ring.sprite = "spr_avatar_ring";
+  ring.x = x + 50, ring.y = y + 5;
+  g.draw_sprite(ring);
+}
+
+void obj_rank2::on_draw(Game& g) {
+  const bool shown = showing();
+  const std::string rank = std::to_string(number);
+  const std::string* name = shown ? &name_list[num + 2] : nullptr;
+  const std::string* score = shown ? &name_list[num + 1] : nullptr;
+  const std::string& fac_id = g.globals().fac_id;
+
+  if (shown && !fac_id.empty() && name_list[num] == fac_id)
+    round_rect(g, x - 3, y - 3, x + kWidth + 3, y + kHeight + 3, 19, kOwnRim);
+  round_rect(g, x, y, x + kWidth, y + kHeight, 16, kCard);
+  if (number >= 1 && number <= 3) {
+    SpriteDraw disc;
+    disc.sprite = "spr_rank_disc";
+    disc.frame = number - 1;
+    disc.x = x + 24, disc.y = y + 40;
+    g.draw_sprite(disc);
+  }
+  if (!shown) {
+    round_rect(g, x + 120, y + 20, x + 320, y + 44, 12, kWaiting);
+    round_rect(g, x + 460, y + 20, x + 530, y + 44, 12, kWaiting);
+  }
+
+  static constexpr int kDiagonals[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  for (const auto& o : kDiagonals) {
+    g.draw_text(x + 10 + o[0], y + 20 + o[1], rank, list_text(kGrey, -1));
+    if (shown) {
+      g.draw_text(x + 120 + o[0], y + 20 + o[1], *name, list_text(kGrey, kNameClip));
+      g.draw_text(x + 460 + o[0], y + 20 + o[1], *score, list_text(kGrey, kScoreClip));
+    }
+  }
+  g.draw_text(x + 10, y + 20, rank, list_text(kYellow, -1));
+  draw_avatar(g);
+  if (shown) {
+    g.draw_text(x + 120, y + 20, *name, list_text(kWhite, kNameClip));
+    g.draw_text(x + 460, y + 20, *score, list_text(kWhite, kScoreClip));
+  }
+}
+
+void obj_rank2::fields(Json& j) const {
+  j["number"] = number;
+  j["num"] = num;
+  j["list"] = list;
+  j["name_list"] = name_list;
+  j["spr"] = spr;
+}
+
+// [SECTION] scrolling
+
+void obj_top::on_step(Game& g) { x = g.view_left + 600, y = g.view_top + 730; }
+
+void obj_top::on_hold(Game& g) {
+  alpha = 0.5;
+  if (g.view_top < kUpperBound) return;
+  g.view_top -= kScrollStep;
+}
+
+void obj_down::on_step(Game& g) { x = g.view_left + 600, y = g.view_top + 880; }
+
+void obj_down::on_hold(Game& g) {
+  alpha = 0.5;
+  if (g.view_top > kLowerBound) return;
+  g.view_top += kScrollStep;
+}
+
+// [SECTION] score submission
+
+void obj_save_facebook::on_create(Game& g) {
+  const Globals& v = g.globals();
+  const long long level = std::llround(getlv(g.ini()));
+  Http& http = g.services().http;
+  http.get(score_save_address(g.settings(), v.fac_id));
+  http.get(score_name_address(g.settings(), v.fac_id, v.name, level));
+}
+
+}  // namespace q

@@ -1,0 +1,42 @@
+#include "platform/desktop/save_notice.h"
+
+namespace q {
+
+std::string SaveNotice::message(const FileProblem& p) {
+  if (p.kind == FileProblem::Kind::read)
+    return p.name + " could not be read (" + p.reason +
+           "). Your saved progress is left as it is; play goes on, and saving starts again once "
+           "the file can be read.";
+  return p.name + " could not be written (" + p.reason +
+         "). Play goes on, and each change is tried again as it comes.";
+}
+
+void SaveNotice::tick() {
+  // While the card is open the next problem waits in the folder's keeping.
+  while (!open()) {
+    auto p = files_.take_problem();
+    if (!p) return;
+    bool& told = told_[p->kind == FileProblem::Kind::read ? 0 : 1];
+    if (!told) text_ = message(*p);
+    told = true;
+  }
+}
+
+void SaveNotice::draw(Renderer& r, int w, int h) {
+  constexpr double kWidth = 560, kHeight = 420;
+  const double x1 = (w - kWidth) / 2, y1 = (h - kHeight) / 2;
+  const sheet::Box card{x1, y1, x1 + kWidth, y1 + kHeight};
+  sheet::scrim(r, w, h);
+  sheet::card(r, card);
+  const double wrap = kWidth - 2 * sheet::kPadding;
+  sheet::title(r, w / 2.0, y1 + sheet::kPadding, kTitle, wrap);
+  sheet::body(r, w / 2.0, y1 + sheet::kPadding + 88, text_, wrap);
+  ok_ = {w / 2.0 - 120, card.y2 - sheet::kPadding - sheet::kButtonHeight, w / 2.0 + 120, card.y2 - sheet::kPadding};
+  sheet::pill(r, ok_, "OK", true);
+}
+
+void SaveNotice::touch(double x, double y) {
+  if (ok_.contains(x, y)) text_.clear();
+}
+
+}  // namespace q

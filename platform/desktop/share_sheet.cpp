@@ -1,0 +1,140 @@
+#include "platform/desktop/share_sheet.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+namespace q {
+namespace {
+const char* const kSave = "Save to Pictures";
+const char* const kOpen = "Open image";
+const char* const kCancel = "Cancel";
+
+bool write_new(const std::string& path, const std::string& bytes) {
+  // O_EXCL: an older picture of the same name is never replaced, even by a racing writer.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += std::size_t(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+}  // namespace
+
+DesktopShareSheet::DesktopShareSheet(Files& files, Device& device, std::string data_folder, std::string pictures_folder)
+    : files_(files), device_(device), data_folder_(std::move(data_folder)), pictures_folder_(std::move(pictures_folder)) {
+  sheet_.title = "Share picture";
+  sheet_.buttons = {kSave, kOpen, kCancel};
+}
+
+void DesktopShareSheet::share_image(const std::string& file, const std::string&) {
+  file_ = file;
+  sheet_.lines = {file};
+  open_ = true;
+}
+
+std::optional<ShareResult> DesktopShareSheet::take_finished() { return std::exchange(finished_, std::nullopt); }
+
+void DesktopShareSheet::finish(ShareResult r) {
+  open_ = false;
+  finished_ = std::move(r);
+}
+
+void DesktopShareSheet::draw(Renderer& r, int w, int h) {
+  w_ = w, h_ = h;
+  sheet_.draw(r, w, h);
+}
+
+void DesktopShareSheet::touch(double x, double y) {
+  switch (sheet_.button_at(x, y, w_, h_)) {
+    case 0: save_to_pictures(); break;
+    case 1: open_image(); break;
+    case 2: cancel(); break;
+    default: break;
+  }
+}
+
+void DesktopShareSheet::save_to_pictures() {
+  auto bytes = files_.read(file_);
+  const std::string folder = pictures_folder_.empty() ? pictures_folder_of_user() : pictures_folder_;
+  std::string copy = bytes ? save_copy(folder, *bytes) : "";
+  if (copy.empty()) {
+    sheet_.lines = {file_, "Could not save into " + folder};  // stays open: try another way
+    return;
+  }
+  last_copy_ = copy;
+  finish({true, kSaveToPictures, kSave});
+}
+
+void DesktopShareSheet::open_image() {
+  if (!files_.exists(file_)) {
+    sheet_.lines = {file_, "The picture is missing."};
+    return;
+  }
+  std::error_code ec;
+  auto path = std::filesystem::absolute(std::filesystem::path(data_folder_) / file_, ec);
+  if (ec) return;
+  device_.open_url(file_address(path.string()));
+  finish({true, kOpenImage, kOpen});
+}
+
+void DesktopShareSheet::cancel() { finish({false, -1, ""}); }
+
+std::string DesktopShareSheet::save_copy(const std::string& folder, const std::string& bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  for (int n = 1; n < 100000; ++n) {
+    std::string path = folder + "/quillaro-share-" + std::to_string(n) + ".png";
+    if (write_new(path, bytes)) return path;
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
+std::string DesktopShareSheet::pictures_folder_of_user() {
+  const char* home = std::getenv("HOME");
+  std::string home_dir = home && *home ? home : "";
+  std::string out;
+  // A fixed command line with nothing of the game's in it.
+  if (FILE* p = ::popen("xdg-user-dir PICTURES 2>/dev/null", "r")) {
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  // xdg-user-dir answers the home folder itself when no pictures folder is set.
+  if (out.empty() || out[0] != '/' || out == home_dir || out == home_dir + "/")
+    out = home_dir.empty() ? "Pictures" : home_dir + "/Pictures";
+  return out;
+}
+
+std::string DesktopShareSheet::file_address(const std::string& path) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace q

@@ -1,0 +1,61 @@
+// The share sheet on the desktop: the game's own sheet over the screen with a few desktop
+// activities. "Save to Pictures" copies the picture into the user's pictures folder under a
+// new name, "Open image" hands it to the system viewer, "Cancel" ends the share unfinished.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "platform/desktop/action_sheet.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/overlay.h"
+#include "platform/share.h"
+
+namespace q {
+
+class DesktopShareSheet : public ShareSheet, public Overlay {
+ public:
+  // The activities' numbers lie outside those a phone's sheet reports.
+  static constexpr int kSaveToPictures = 100, kOpenImage = 101;
+
+  // `data_folder` is where `files` keeps the game's files; copies go to `pictures_folder`, or
+  // when it is "" to the user's pictures folder as it is at the time of saving.
+  DesktopShareSheet(Files& files, Device& device, std::string data_folder, std::string pictures_folder);
+
+  void share_image(const std::string& file, const std::string& text) override;
+  std::optional<ShareResult> take_finished() override;
+
+  bool open() const override { return open_; }
+  void draw(Renderer& r, int w, int h) override;
+  void touch(double x, double y) override;
+
+  // [Actions] what the buttons do, for tests.
+  void save_to_pictures();
+  void open_image();
+  void cancel();
+
+  const ActionSheet& sheet() const { return sheet_; }
+  const std::string& last_copy() const { return last_copy_; }  // "" before the first
+
+  // `xdg-user-dir PICTURES`, else ~/Pictures.
+  static std::string pictures_folder_of_user();
+  // Writes bytes into folder as "quillaro-share-N.png" with the first N that is free, never
+  // replacing a file; returns the path, or "" when it could not.
+  static std::string save_copy(const std::string& folder, const std::string& bytes);
+  // A file:// address for a path, with everything but plain characters escaped.
+  static std::string file_address(const std::string& path);
+
+ private:
+  void finish(ShareResult r);
+  Files& files_;
+  Device& device_;
+  std::string data_folder_, pictures_folder_;
+  bool open_ = false;
+  std::string file_;
+  ActionSheet sheet_;
+  std::optional<ShareResult> finished_;
+  std::string last_copy_;
+  int w_ = 640, h_ = 1136;
+};
+
+}  // namespace q

@@ -1,0 +1,265 @@
+// The content checker's spelling rules: first on a small dictionary of the test's own, so each
+// rule shows alone; then on hunspell-th and libthai themselves, and through the level tool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "content/level_rules.h"
+#include "tools/thai_speller.h"
+
+namespace q {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// Breaks a text where one of its break words starts, as libthai breaks at words it knows;
+// letters between break words stay together, as libthai leaves what it cannot place.
+class SmallSpeller : public Speller {
+ public:
+  std::set<std::string, std::less<>> known, breaks;
+  std::map<std::string, Words, std::less<>> guesses;
+
+  Words thai_words(std::string_view text) const override {
+    Words out;
+    std::string rest;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t match = 0;
+      for (const auto& b : breaks)
+        if (b.size() > match && text.substr(i, b.size()) == b) match = b.size();
+      if (match == 0) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        rest += text.substr(i, n);
+        i += n;
+        continue;
+      }
+      if (!rest.empty()) out.push_back(std::exchange(rest, ""));
+      out.emplace_back(text.substr(i, match));
+      i += match;
+    }
+    if (!rest.empty()) out.push_back(rest);
+    return out;
+  }
+  bool knows(std::string_view w) const override { return known.count(w) > 0; }
+  Words suggest(std::string_view w) const override {
+    auto it = guesses.find(w);
+    return it == guesses.end() ? Words{} : it->second;
+  }
+};
+
+SmallSpeller small_speller() {
+  SmallSpeller s;
+  s.known = {"ช้าง", "สวม", "ขาว", "ปี", "เบา", "ถึง", "แพลงก์ตอน", "กิน", "อนุ", "ญาติ", "อนุญาต", "ลูก", "ไก่", "ไล่"};
+  s.breaks = {"สวม", "ขาว", "แพ", "กิน", "อนุ", "ญาติ", "ลูก", "ไก่"};
+  return s;
+}
+
+Allowance allow(std::initializer_list<const char*> words) {
+  Allowance a;
+  for (const char* w : words) a.emplace(w, Allowed{1, "test"});
+  return a;
+}
+
+TEST(UnknownWords, AreTheWordsNeitherTheDictionaryNorTheAllowanceKnows) {
+  const SmallSpeller s = small_speller();
+  struct Case {
+    const char* text;
+    Allowance allowed;
+    Words unknown;
+  } cases[] = {
+      {"ช้าง", {}, {}},
+      {"ช้างง", {}, {"ช้างง"}},
+      {"สวมกาวน์ขาว", {}, {"กาวน์"}},
+      {"สวมกาวน์ขาว", allow({"กาวน์"}), {}},     // an allowed word is cut out wherever it stands
+      {"กาวน์ขว", allow({"กาวน์"}), {"ขว"}},     // and hides no misspelt neighbour
+      {"กินแพลงก์ตอน", {}, {}},                   // "แพ|ลงก์ตอน" joined back into a known word
+      {"กินแพลงตอน", {}, {"แพ", "ลงตอน"}},
+      {"ก ถึง ฮ", {}, {}},                        // a letter alone names the letter
+      {"ปี ๒๕๔๗ เบา ๆ", {}, {}},                  // digits and ๆ are no words
+      {"กขค กขค", {}, {"กขค"}},                   // each unknown word once
+      {"mc² ok", {}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unknown_words(c.text, s, c.allowed), c.unknown) << c.text;
+}
+
+TEST(NearMiss, FindsAMisspeltAnswerWhoseWordsAreAllRealWords) {
+  SmallSpeller s = small_speller();
+  s.guesses = {{"อนุญาติ", {"อนุ ญาติ", "อนุญาต"}},  // the split guess is no near word
+               {"ลูกไก่", {"ลูก ไก่", "ลูกไล่"}},
+               {"อนุญาตติ", {"อนุญาต"}}};            // two letters away
+  EXPECT_TRUE(unknown_words("อนุญาติ", s, {}).empty());
+  EXPECT_EQ(near_miss("อนุญาติ", s, {}), "อนุญาต");
+  EXPECT_EQ(near_miss("อนุญาตติ", s, {}), "");
+  EXPECT_EQ(near_miss("อนุญาต", s, {}), "");               // known whole
+  EXPECT_EQ(near_miss("ลูกไก่", s, {}), "ลูกไล่");          // a real compound the dictionary lacks...
+  EXPECT_EQ(near_miss("ลูกไก่", s, allow({"ลูกไก่"})), "");  // ...passes once a reviewer allows it
+}
+
+const std::string kHeader = "level\tth\ten\tclues\n";
+
+TEST(CheckerSpelling, JudgesTheJoinedAnswerAndEachClueOnItsLine) {
+  const SmallSpeller s = small_speller();
+  const Allowance allowed = allow({"กาวน์"});
+  const Spelling spelling{s, allowed};
+  const std::string file = kHeader +
+                           "0\tช้-า-ง-\tElephant\tสวมกาวน์ขาว#ช้าง#เบา ๆ\n"   // the units alone are no words
+                           "1\tช้-า-ง-ง-\tElephants\tช้าง#ช้าง#ช้าง\n"
+                           "2\tกิ-น-\tEat\tช้าง#ช้าง#สวมเสิ้อ\n";
+  auto problems = check_levels(file, {}, &spelling);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].line, 3);
+  EXPECT_NE(problems[0].text.find("\"ช้างง\" is not in the dictionary"), std::string::npos) << problems[0].text;
+  EXPECT_EQ(problems[1].line, 4);
+  EXPECT_NE(problems[1].text.find("clue 3"), std::string::npos) << problems[1].text;
+  EXPECT_NE(problems[1].text.find("\"เสิ้อ\""), std::string::npos) << problems[1].text;
+  EXPECT_TRUE(check_levels(file).size() == 0u);  // no speller, no spelling
+}
+
+TEST(CheckerSpelling, RefusesAnAllowedWordNoLevelUses) {
+  const SmallSpeller s = small_speller();
+  const Allowance allowed = allow({"กาวน์", "ฮู้ด"});
+  const Spelling spelling{s, allowed};
+  auto problems = check_levels(kHeader + "0\tช้-า-ง-\tElephant\tสวมกาวน์ขาว#ช้าง#ช้าง\n", {}, &spelling);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].line, 0);
+  EXPECT_NE(problems[0].text.find("\"ฮู้ด\""), std::string::npos);
+}
+
+TEST(Allowance, IsAReviewedListOfThaiWordsEachWithItsReason) {
+  std::vector<Problem> problems;
+  Allowance a = parse_allowance("word\treason\nกาวน์\tloanword\nฮู้ด\tloanword \"hood\"\n", problems);
+  EXPECT_TRUE(problems.empty());
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a["กาวน์"].line, 2);
+  EXPECT_EQ(a["ฮู้ด"].reason, "loanword \"hood\"");
+
+  struct Case {
+    std::string file, expect;
+    int line;
+  } cases[] = {
+      {"กาวน์\tloanword\n", "header", 1},
+      {"word\treason\nกาวน์\n", "reason", 2},
+      {"word\treason\nกาวน์\t\n", "reason", 2},
+      {"word\treason\nกาวน์\ta\tb\n", "reason", 2},
+      {"word\treason\ngown\tEnglish\n", "not one Thai word", 2},
+      {"word\treason\nกาวน์ ขาว\ttwo words\n", "not one Thai word", 2},
+      {"word\treason\nกาวน์\ta\nกาวน์\tb\n", "repeats line 2", 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<Problem> p;
+    parse_allowance(c.file, p);
+    ASSERT_EQ(p.size(), 1u) << c.file;
+    EXPECT_EQ(p[0].line, c.line) << c.file;
+    EXPECT_NE(p[0].text.find(c.expect), std::string::npos) << c.file << " -> " << p[0].text;
+  }
+  auto known = check_allowance(allow({"ช้าง", "กาวน์"}), small_speller());
+  ASSERT_EQ(known.size(), 1u);
+  EXPECT_NE(known[0].text.find("\"ช้าง\" is in the dictionary"), std::string::npos);
+}
+
+// [The real dictionary] hunspell-th and libthai as the tool runs them.
+class RealDictionary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    speller_ = ThaiSpeller::open(QUILLARO_TH_DICT, error).release();
+    ASSERT_NE(speller_, nullptr) << error;
+  }
+  static void TearDownTestSuite() { delete speller_; }
+  static ThaiSpeller* speller_;
+};
+ThaiSpeller* RealDictionary::speller_ = nullptr;
+
+TEST_F(RealDictionary, PassesRightSpellingAndCatchesCommonMisspellings) {
+  const Allowance none;
+  const Spelling spelling{*speller_, none};
+  for (const char* good : {"สบู่", "อนุญาต", "น้ำขึ้นให้รีบตัก", "ถั่วฝักยาว", "หอยทาก"})
+    EXPECT_TRUE(answer_spelling(good, spelling).empty()) << good;
+  for (const char* bad : {"สบุ่", "อนุญาติ", "กระเพรา", "ช้างง", "สังเกตุ"})
+    EXPECT_FALSE(answer_spelling(bad, spelling).empty()) << bad;
+  EXPECT_TRUE(clue_faults("ก้อนลื่น ๆ มีกลิ่นหอม เกิดฟอง", &spelling).empty());
+  EXPECT_EQ(clue_faults("ก้อนลื่น ๆ มีกลิ่นหอม เกิดฝอง", &spelling).size(), 1u);
+}
+
+TEST_F(RealDictionary, BreaksThaiIntoWordsThatJoinBackIntoTheText) {
+  Words w = speller_->thai_words("น้ำขึ้นให้รีบตัก");
+  EXPECT_GT(w.size(), 1u);
+  std::string joined;
+  for (const auto& x : w) joined += x;
+  EXPECT_EQ(joined, "น้ำขึ้นให้รีบตัก");
+}
+
+// [The level tool]
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+class LevelTool : public ::testing::Test {
+ protected:
+  LevelTool() : dir(std::filesystem::temp_directory_path() / ("quillaro-levelgen-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(dir);
+  }
+  ~LevelTool() override { std::filesystem::remove_all(dir); }
+  std::string file(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return "'" + (dir / name).string() + "'";
+  }
+  ToolRun run(const std::string& args) {
+    std::string err = (dir / "stderr").string();
+    FILE* p = popen((std::string("'") + QUILLARO_LEVELGEN + "' " + args + " 2>'" + err + "'").c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    std::ifstream e(err);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, std::string(std::istreambuf_iterator<char>(e), {})};
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(LevelTool, CheckRefusesAMisspeltAnswerAndCannotRunWithoutItsDictionary) {
+  const std::string allow = file("allow.tsv", "word\treason\n");
+  const std::string levels = file("levels.tsv", kHeader + "0\tส-บู่-\tSoap\tของใช้ในห้องน้ำ#ก้อนลื่น ๆ#ถูตัว\n");
+  ToolRun good = run("check " + levels + " --allow " + allow);
+  EXPECT_EQ(good.status, 0) << good.err;
+  ToolRun bad = run("check " + file("bad.tsv", kHeader + "0\tส-บุ่-\tSoap\tของใช้ในห้องน้ำ#ก้อนลื่น ๆ#ถูตัว\n") +
+                " --allow " + allow);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("bad.tsv:2: Thai answer \"สบุ่\""), std::string::npos) << bad.err;
+
+  ToolRun nodict = run("check " + levels + " --allow " + allow + " --dict '" + (dir / "th_XX").string() + "'");
+  EXPECT_EQ(nodict.status, 1);
+  EXPECT_NE(nodict.err.find("cannot read the Thai dictionary"), std::string::npos) << nodict.err;
+  file("empty.aff", "SET UTF-8\n");
+  file("empty.dic", "1\nabc\n");
+  ToolRun wrong = run("check " + levels + " --allow " + allow + " --dict '" + (dir / "empty").string() + "'");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("does not look like a Thai dictionary"), std::string::npos) << wrong.err;
+}
+
+TEST_F(LevelTool, ImportKeepsOnlyTheLinesThatAreSpeltAndSpacedRight) {
+  const std::string allow = file("allow.tsv", "word\treason\nกาวน์\tloanword\n");
+  const std::string batch = file("batch.tsv",
+                                 "900\tสบู่\tSoap\tของใช้ในห้องน้ำ#ก้อนลื่น ๆ#ถูตัว\n"
+                                 "901\tสบุ่\tSoap\tของใช้ในห้องน้ำ#ก้อนลื่น ๆ#ถูตัว\n"
+                                 "902\tหมอ\tDoctor\tรักษาคนป่วย#สวมเสื้อกาวน์#ทำงานเบาๆ\n"
+                                 "903\tหมอ\tDoctor\tรักษาคนป่วย#สวมเสื้อกาวน์#ใช้หูฟัง\n");
+  ToolRun r = run("import --allow " + allow + " " + batch);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kHeader + "900\tส-บู่-\tSoap\tของใช้ในห้องน้ำ#ก้อนลื่น ๆ#ถูตัว\n" +
+                       "903\tห-ม-อ-\tDoctor\tรักษาคนป่วย#สวมเสื้อกาวน์#ใช้หูฟัง\n");
+  EXPECT_NE(r.err.find("batch.tsv:2: Thai answer"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("batch.tsv:3: clue \"ทำงานเบาๆ\""), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace q

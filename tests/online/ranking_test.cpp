@@ -1,0 +1,193 @@
+// The ranking screen against a scripted score server: rows fill from the replies they get.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "online/ranking.h"
+#include "store/save_store.h"
+#include "online_util.h"
+
+namespace q {
+namespace {
+using test::Harness;
+
+struct Ranking : ::testing::Test {
+  // Every request stays open until a test answers it.
+  Ranking() {
+    h.platform().http.responder = [](const std::string&) { return std::optional<HttpReply>(); };
+    h.launch_to("room1");
+    before_rank = h.platform().http.requested().size();  // home asks for its top three
+    test::enter(h, "room_rank");
+  }
+  std::size_t before_rank = 0;
+  std::vector<obj_rank2*> rows() { return h.game().all<obj_rank2>(); }
+  // Answers every open top-list request with the same body.
+  void answer_all(int status, const std::string& body) {
+    for (obj_rank2* r : rows()) h.platform().http.deliver(r->list, status, body);
+    h.run_frames(1);
+  }
+  std::vector<std::string> avatar_loads() {
+    std::vector<std::string> out;
+    for (const auto& e : h.log().events())
+      if (e.contains("image")) out.push_back(e["image"]);
+    return out;
+  }
+  bool drawn(const std::string& text) {
+    for (const DrawCall* c : h.platform().renderer.texts())
+      if (c->text == text) return true;
+    return false;
+  }
+  Harness h;
+};
+
+TEST_F(Ranking, TenRowsSixtyApartEachAskForElevenPieces) {
+  auto r = rows();
+  ASSERT_EQ(r.size(), 10u);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(r[i]->number, i + 1);
+    EXPECT_EQ(r[i]->num, 3 * (i + 1));
+    EXPECT_DOUBLE_EQ(r[i]->y - r[0]->y, 60.0 * i);
+  }
+  EXPECT_EQ(test::count_http(h, "http://scores.quillaro.example/app/facebookscore/end.php?sCode=qlrscor&f=tr&l=11",
+                             before_rank),
+            10);
+  EXPECT_TRUE(drawn("10"));
+  EXPECT_FALSE(h.platform().renderer.sprites("spr_avatar_default").empty());
+}
+
+TEST_F(Ranking, ElevenPiecesFillEveryRowAndPieceZeroIsShownByNone) {
+  h.log().drain();
+  answer_all(200, test::top_list_body(11));
+  for (obj_rank2* r : rows()) EXPECT_TRUE(r->showing()) << r->number;
+  EXPECT_TRUE(drawn("player 1"));
+  EXPECT_TRUE(drawn("player 10"));
+  EXPECT_FALSE(drawn("player 0"));
+  auto loads = avatar_loads();
+  ASSERT_EQ(loads.size(), 10u);
+  EXPECT_EQ(loads.front(), "http://scores.quillaro.example/app/facebookscore/avatar/id1.png");
+  EXPECT_EQ(loads.back(), "http://scores.quillaro.example/app/facebookscore/avatar/id10.png");
+  // From the request on, the row draws its own image or the look of its state, never the default.
+  EXPECT_TRUE(h.platform().renderer.sprites("spr_avatar_default").empty());
+  obj_rank2& first = *rows().front();
+  h.platform().images.finish(first.spr, true);
+  h.platform().images.finish(rows()[1]->spr, false);
+  h.run_frames(1);
+  auto own = h.platform().renderer.sprites(first.spr);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_DOUBLE_EQ(own[0]->sprite.width, 50);
+  EXPECT_DOUBLE_EQ(own[0]->sprite.height, 50);
+  EXPECT_DOUBLE_EQ(own[0]->sprite.x, first.x + 50);
+  EXPECT_EQ(h.platform().renderer.sprites("spr_avatar_failed").size(), 1u);
+  EXPECT_TRUE(drawn("player 2")) << "a failed avatar keeps the name";
+}
+
+TEST_F(Ranking, FivePiecesFillRowsOneToFourOnly) {
+  answer_all(200, test::top_list_body(5));
+  for (obj_rank2* r : rows()) EXPECT_EQ(r->showing(), r->number <= 4) << r->number;
+  EXPECT_EQ(avatar_loads().size(), 4u);
+}
+
+TEST_F(Ranking, NoPiecesANegativeStatusOrAnotherRowsIdLeaveRowsWaiting) {
+  auto r = rows();
+  h.platform().http.deliver(r[0]->list, 200, "");
+  h.platform().http.deliver(r[1]->list, -1, test::top_list_body(11));
+  h.run_frames(1);
+  EXPECT_FALSE(r[0]->showing());
+  EXPECT_FALSE(r[1]->showing());
+  EXPECT_TRUE(r[1]->name_list.empty());
+  // Row 3's reply reaches row 4 as well, which ignores it.
+  h.platform().http.deliver(r[2]->list, 200, test::top_list_body(11));
+  h.run_frames(1);
+  EXPECT_TRUE(r[2]->showing());
+  EXPECT_FALSE(r[3]->showing());
+  EXPECT_TRUE(avatar_loads().size() == 1u);
+}
+
+TEST_F(Ranking, NamesAreClippedToTheirColumnAndKeptToOneLine) {
+  answer_all(200, "|a,7,a#very#long#name that goes on and on past the score|");
+  const DrawCall* name = test::text_drawn(h, "a#very#long#name that goes on and on past the score", kWhite);
+  ASSERT_NE(name, nullptr);
+  EXPECT_GT(name->style.clip_width, 0);
+  EXPECT_LE(name->x + name->style.clip_width, rows()[0]->x + 460);
+}
+
+TEST_F(Ranking, TheViewScrollsInStepsOfTwentyToMinusTwentyAndSixHundredTwenty) {
+  Object& up = test::the(h.game(), "obj_top");
+  Object& down = test::the(h.game(), "obj_down");
+  const double ux = up.x, uy = up.y, dx = down.x, dy = down.y;
+  h.game().touch_down(ux, uy);
+  for (int i = 0; i < 5; ++i) h.run_frames(1);
+  EXPECT_DOUBLE_EQ(h.game().view_top, -20);
+  EXPECT_DOUBLE_EQ(up.alpha, 0.5);
+  h.release(ux, uy);
+  EXPECT_DOUBLE_EQ(up.alpha, 1);
+  h.game().view_top = 0;
+  h.game().touch_down(dx, dy);
+  int frames = 0;
+  while (h.game().view_top < 620 && frames < 100) h.run_frames(1), ++frames;
+  EXPECT_EQ(frames, 31);
+  h.run_frames(10);
+  EXPECT_DOUBLE_EQ(h.game().view_top, 620);
+  h.release(dx, dy);
+  EXPECT_DOUBLE_EQ(h.game().view_left, 0);
+  EXPECT_DOUBLE_EQ(down.y, 620 + 880) << "the buttons keep their place on the display";
+  EXPECT_DOUBLE_EQ(rows()[0]->y, 200) << "the rows stay where they were put";
+}
+
+TEST_F(Ranking, TheScoreGoesUpAsThePlayerLooksAtTheList) {
+  h.game().globals().fac_id = "8812";
+  h.game().globals().name = "ก ~~~";
+  save_write(h.ini(), "lv", 57);
+  h.log().drain();
+  test::enter(h, "room_rank");
+  const auto& asked = h.platform().http.requested();
+  auto save = std::find(asked.begin(), asked.end(), "http://scores.quillaro.example/app/facebookscore/save.php?fid=8812");
+  ASSERT_NE(save, asked.end());
+  ASSERT_NE(save + 1, asked.end());
+  EXPECT_EQ(*(save + 1),
+            "http://scores.quillaro.example/app/facebookscore/name.php?fid=8812&sCode=qlrscor&sScore=NTc=&sUser=4LiBIH5+fg==");
+}
+
+TEST_F(Ranking, ARowDrawsGreyDiagonalsThenYellowRankThenAvatarThenWhiteTexts) {
+  answer_all(200, test::top_list_body(11));
+  obj_rank2& row = *rows()[9];  // rank 10 stands where the single digits do
+  const double x = row.x, y = row.y;
+  std::vector<std::string> order;
+  for (const DrawCall& c : h.platform().renderer.last_frame()) {
+    auto at = [&](double dx, double dy) { return c.x == x + dx && c.y == y + dy; };
+    if (c.kind == DrawCall::Kind::text && c.style.font == "font_list" && c.style.halign == HAlign::left) {
+      Color col = c.style.color;
+      for (auto [dx, dy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+        if (col == Color{128, 128, 128, 255} && at(10 + dx, 20 + dy) && c.text == "10") order.push_back("grey rank");
+        if (col == Color{128, 128, 128, 255} && at(120 + dx, 20 + dy) && c.text == "player 10") order.push_back("grey name");
+        if (col == Color{128, 128, 128, 255} && at(460 + dx, 20 + dy) && c.text == "90") order.push_back("grey score");
+      }
+      if (col == Color{255, 255, 0, 255} && at(10, 20) && c.text == "10") order.push_back("yellow rank");
+      if (col == kWhite && at(120, 20) && c.text == "player 10") order.push_back("white name");
+      if (col == kWhite && at(460, 20) && c.text == "90") order.push_back("white score");
+    }
+    if (c.kind == DrawCall::Kind::sprite && c.sprite.x == x + 50 && c.sprite.y == y + 5 && c.sprite.width == 50 &&
+        c.sprite.frame == 1)
+      order.push_back("avatar");
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {"grey rank", "grey name", "grey score"});
+  expected.insert(expected.end(), {"yellow rank", "avatar", "white name", "white score"});
+  EXPECT_EQ(order, expected);
+}
+
+TEST(TopThree, ShowsTheSameFirstThreeAsTheFullList) {
+  Catalog c = game_catalog();
+  c.add_room({"test_top3", {{"con_showrank2", 8, 100}}, nullptr});
+  Harness h(std::move(c));
+  h.platform().http.responder = [](const std::string&) { return HttpReply{0, 200, "", test::top_list_body(11)}; };
+  h.launch_to("room1");
+  test::enter(h, "test_top3");
+  h.run_frames(1);
+  auto rows = h.game().all<obj_rank2>();
+  ASSERT_EQ(rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[i]->name_list[rows[i]->num + 2], "player " + std::to_string(i + 1));
+}
+
+}  // namespace
+}  // namespace q

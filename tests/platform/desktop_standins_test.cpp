@@ -1,0 +1,163 @@
+// The desktop stand-ins for the share sheet, the feed dialog and the game services, through
+// their buttons, on real folders where they touch the disk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/desktop/feed_sheet.h"
+#include "platform/desktop/game_services.h"
+#include "platform/desktop/share_sheet.h"
+#include "platform/headless/headless.h"
+
+namespace q {
+namespace {
+
+class Folder {
+ public:
+  explicit Folder(const std::string& tag)
+      : path((std::filesystem::temp_directory_path() / ("quillaro-standin-" + tag + "-" + std::to_string(getpid()))).string()) {
+    std::filesystem::remove_all(path);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string path;
+};
+
+// Presses a sheet's button by touching the middle of its box, as a player would.
+template <class Sheet>
+void touch_button(Sheet& s, const ActionSheet& view, int index) {
+  auto boxes = view.button_boxes(640, 1136);
+  ASSERT_LT(std::size_t(index), boxes.size());
+  s.touch((boxes[index].x1 + boxes[index].x2) / 2, (boxes[index].y1 + boxes[index].y2) / 2);
+}
+
+class ShareSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { files.files["vantor0.png"] = "\x89PNG picture one"; }
+  EventLog log;
+  MemoryFiles files;
+  HeadlessDevice device{log};
+  Folder pictures{"pictures"};
+  DesktopShareSheet sheet{files, device, "/data dir/quillaro", pictures.path};
+};
+
+TEST_F(ShareSheetTest, SaveToPicturesCopiesUnderANewNameAndNeverReplacesAnOlderPicture) {
+  std::filesystem::create_directories(pictures.path);
+  std::ofstream(pictures.path + "/quillaro-share-1.png") << "older";
+  for (const char* expect : {"quillaro-share-2.png", "quillaro-share-3.png"}) {
+    sheet.share_image("vantor0.png", "");
+    ASSERT_TRUE(sheet.open());
+    touch_button(sheet, sheet.sheet(), 0);
+    EXPECT_FALSE(sheet.open());
+    EXPECT_EQ(sheet.last_copy(), pictures.path + "/" + expect);
+    EXPECT_EQ(pictures.read(expect), files.files["vantor0.png"]);
+    auto done = sheet.take_finished();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->completed);
+    EXPECT_EQ(done->activity, DesktopShareSheet::kSaveToPictures);
+    EXPECT_EQ(done->activity_text, "Save to Pictures");
+    EXPECT_FALSE(sheet.take_finished());  // once
+  }
+  EXPECT_EQ(pictures.read("quillaro-share-1.png"), "older");
+}
+
+TEST_F(ShareSheetTest, APictureThatCannotBeSavedKeepsTheSheetOpenAndReportsNothing) {
+  std::ofstream(pictures.path) << "a file where the folder should be";
+  sheet.share_image("vantor0.png", "");
+  sheet.save_to_pictures();
+  EXPECT_TRUE(sheet.open());
+  EXPECT_FALSE(sheet.take_finished());
+  sheet.cancel();
+  std::filesystem::remove(pictures.path);
+}
+
+TEST_F(ShareSheetTest, OpenImageHandsTheSystemAFileAddressAndCancelIsNotCompleted) {
+  sheet.share_image("vantor0.png", "");
+  touch_button(sheet, sheet.sheet(), 1);
+  EXPECT_EQ(log.events(), std::vector<EventLog::Json>{(EventLog::Json{{"open", "file:///data%20dir/quillaro/vantor0.png"}})});
+  auto done = sheet.take_finished();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->activity, DesktopShareSheet::kOpenImage);
+  EXPECT_EQ(done->activity_text, "Open image");
+
+  sheet.share_image("vantor0.png", "");
+  touch_button(sheet, sheet.sheet(), 2);
+  EXPECT_FALSE(sheet.open());
+  done = sheet.take_finished();
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(done->completed);
+}
+
+TEST(FeedSheet, ShowsTheFiveFieldsAndNeitherButtonSendsAnything) {
+  DesktopFeedSheet feed;
+  const std::map<std::string, std::string> post = {{"picture", "http://p.example/pic.png"},
+                                                   {"link", "https://s.example/details?id=a.b"},
+                                                   {"name", "Play!"},
+                                                   {"caption", "https://s.example/caption"},
+                                                   {"description", "I just scored 0 points"}};
+  feed.show(post);
+  ASSERT_TRUE(feed.open());
+  std::string shown;
+  for (const auto& line : feed.sheet().lines) shown += line + "\n";
+  for (const auto& [key, value] : post) EXPECT_NE(shown.find(value), std::string::npos) << key;
+  touch_button(feed, feed.sheet(), 0);
+  EXPECT_FALSE(feed.open());
+  EXPECT_EQ(feed.posts(), 1);
+  feed.show(post);
+  touch_button(feed, feed.sheet(), 1);
+  EXPECT_FALSE(feed.open());
+  EXPECT_EQ(feed.posts(), 1);
+}
+
+TEST(DesktopGameServicesTest, SigningInTakesTheSheetsButtonAndIsRememberedInTheDataFolder) {
+  MemoryFiles files;
+  DesktopGameServices gs(files);
+  EXPECT_FALSE(gs.signed_in());
+  EXPECT_TRUE(gs.available());
+  gs.sign_in();
+  ASSERT_TRUE(gs.open());
+  EXPECT_FALSE(gs.signed_in());  // not before the player says so
+  touch_button(gs, gs.sheet(), 1);  // Cancel
+  EXPECT_FALSE(gs.open());
+  EXPECT_FALSE(gs.signed_in());
+  gs.sign_in();
+  touch_button(gs, gs.sheet(), 0);
+  EXPECT_TRUE(gs.signed_in());
+  DesktopGameServices again(files);
+  EXPECT_TRUE(again.signed_in());
+}
+
+TEST(DesktopGameServicesTest, TheLeaderboardShowsTheBestScorePostedHereAndItsStateCanBeChanged) {
+  MemoryFiles files;
+  DesktopGameServices gs(files);
+  gs.post_score("top", 12);  // signed out: kept nowhere
+  EXPECT_EQ(gs.best("top"), -1);
+  gs.set_signed_in(true);
+  gs.post_score("top", 12);
+  gs.post_score("top", 40);
+  gs.post_score("top", 25);
+  EXPECT_EQ(gs.best("top"), 40);
+  gs.show_leaderboards();
+  ASSERT_TRUE(gs.open());
+  EXPECT_EQ(gs.sheet().lines, (std::vector<std::string>{"top: best level 40", "Signed in · available"}));
+  touch_button(gs, gs.sheet(), 1);  // make unavailable
+  EXPECT_FALSE(gs.available());
+  EXPECT_EQ(gs.sheet().lines.back(), "Signed in · unavailable");
+  gs.post_score("top", 99);
+  EXPECT_EQ(gs.best("top"), 40);
+  touch_button(gs, gs.sheet(), 2);  // sign out
+  EXPECT_FALSE(gs.signed_in());
+  touch_button(gs, gs.sheet(), 0);  // close
+  EXPECT_FALSE(gs.open());
+}
+
+}  // namespace
+}  // namespace q

@@ -29,4 +29,8 @@ target_compile_definitions(quillaro_server_tests PRIVATE
   QUILLARO_SERVER_BINARY="$<TARGET_FILE:quillaro-server>"
   QUILLARO_GAME_BINARY="$<TARGET_FILE:quillaro>")
 add_dependencies(quillaro_server_tests quillaro-server quillaro)
+if(TARGET quillaro_levelgen)  # the puzzles command prints what the level tool imports
+  target_compile_definitions(quillaro_server_tests PRIVATE QUILLARO_LEVELGEN="$<TARGET_FILE:quillaro_levelgen>")
+  add_dependencies(quillaro_server_tests quillaro_levelgen)
+endif()
 gtest_discover_tests(quillaro_server_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS server)

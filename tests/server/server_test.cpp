@@ -440,6 +440,24 @@ TEST_F(HttpLayerTest, ASecondServerCannotTakeATakenPort) {
   EXPECT_EQ(http_get(server.port(), "/app/appmore/end.php?l=1").body, "name,address");
 }
 
+#ifdef QUILLARO_LEVELGEN
+TEST_F(HttpLayerTest, SubmittedPuzzlesPrintAsLinesTheLevelToolImports) {
+  auto server = start();
+  ASSERT_EQ(http_get(server.port(), puzzle_target("9", "แมว", "สัตว์เลี้ยงที่ร้องเหมียว", "ชอบกินปลา", "มีหนวด")).status,
+            200);
+  server.stop();
+  fs::path batch = dir_.path() / "batch.tsv";
+  std::ofstream(batch) << puzzles_output({"--db", "sqlite:" + (dir_.path() / "s.sqlite").string(), "--from", "842"});
+  std::string cmd = std::string(QUILLARO_LEVELGEN) + " import " + batch.string() + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  EXPECT_EQ(pclose(p), 0) << out;
+  EXPECT_NE(out.find("842\tแ-ม-ว-\t\tสัตว์เลี้ยงที่ร้องเหมียว#ชอบกินปลา#มีหนวด\n"), std::string::npos) << out;
+}
+#endif
+
 TEST(ServerOptions, BadOptionsAreRefusedWithUsage) {
   for (std::string args : {"--listen nowhere", "--threads 0", "--db mysql://x", "--bogus 1"}) {
     std::string cmd = std::string(QUILLARO_SERVER_BINARY) + " " + args + " 2>/dev/null";

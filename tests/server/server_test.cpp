@@ -346,6 +346,35 @@ TEST_P(SharedDatabaseTest, ADatabaseFailureIsNeverAcknowledged) {
   EXPECT_NE(server_->log_text().find("name.php?fid&sCode&sScore&sUser 500"), std::string::npos);
 }
 
+TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
+  start();
+  // A lock held here keeps the submission waiting inside the server.
+  PGconn* lock = PQconnectdb(pg_.c_str());
+  ASSERT_EQ(PQstatus(lock), CONNECTION_OK);
+  PQclear(PQexec(lock, ("BEGIN; LOCK TABLE " + schema_ + ".players IN ACCESS EXCLUSIVE MODE").c_str()));
+  std::atomic<int> status{0};
+  unsigned short port = server_->port();
+  std::thread client([&] {
+    try {
+      status = http_get(port, score_target("8", 33, "Late")).status;
+    } catch (const std::exception&) {
+      status = -1;  // the connection was dropped unanswered
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(server_->pid(), SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(status, 0) << "still waiting on the database";
+  EXPECT_THROW(http_get(port, top_target(11)), std::exception) << "no new connections while draining";
+  PQclear(PQexec(lock, "COMMIT"));
+  PQfinish(lock);
+  client.join();
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(server_->stop(), 0);
+  start();
+  EXPECT_EQ(get(top_target(11)).body, "id,score,name|8,33,Late");
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, SharedDatabaseTest, ::testing::Values("postgresql"),
                          [](const auto& info) { return info.param; });
 

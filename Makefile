@@ -24,13 +24,24 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 play: build
-	./$(BUILD)/quillaro
+	@bash tools/play.sh $(BUILD)
+
+.PHONY: server bench-server
+# The score server: its two databases, libpng for avatars, and PostgreSQL for its tests.
+DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql
+# The score server alone, in the foreground; SERVER_ARGS adds options (e.g. --db ...).
+server: build
+	./$(BUILD)/quillaro-server --listen 127.0.0.1:8080 $(SERVER_ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	./$(BUILD)/quillaro_bench
+
+bench-server: build
+	@sh tools/deps.sh wrk nginx sqlite3
+	@bash bench/server/run.sh $(BUILD)
 
 sanitize:
 	@$(MAKE) test BUILD=build-asan TYPE=Debug SANITIZE=ON

@@ -432,12 +432,15 @@ std::vector<Problem> check_levels(std::string_view file, const std::vector<int>&
     }
   }
   if (spelling)
-    for (const auto& [word, a] : spelling->allowed)
+    for (const auto& entry : spelling->allowed) {
+      const std::string& word = entry.first;  // named, not bound: older compilers cannot capture a binding
+      const auto& a = entry.second;
       if (std::none_of(rows.begin(), rows.end(), [&](const LevelRow& r) {
             return thai_plain(r.th).find(word) != std::string::npos || r.clues.find(word) != std::string::npos;
           }))
         problems.push_back({0, "allowed word \"" + word + "\" (allowance line " + std::to_string(a.line) +
                                    ") is used by no level: drop it"});
+    }
   return problems;
 }
 

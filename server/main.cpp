@@ -1,0 +1,131 @@
+// quillaro-server: the score server, or `quillaro-server puzzles` to print the submitted
+// puzzles for review.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/http_server.h"
+#include "server/puzzles.h"
+#include "server/query.h"
+
+namespace {
+using namespace q::server;
+
+const char* const kUsage =
+    "usage: quillaro-server [--listen HOST:PORT] [--db sqlite:PATH|postgresql://...] [--threads N] [--db-threads N]\n"
+    "                       [--score-rate N] [--puzzle-rate N] [--address-rate N] [--timeout SECONDS]\n"
+    "                       [--score-code CODE] [--quiz-code CODE] [--config FILE]\n"
+    "       quillaro-server puzzles [--db ...] [--from LEVEL]\n";
+
+std::string default_db() {
+  std::filesystem::path dir;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) dir = x;
+  else if (const char* h = std::getenv("HOME"); h && *h) dir = std::filesystem::path(h) / ".local/share";
+  else dir = ".";
+  dir /= "quillaro";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return "sqlite:" + (dir / "scores.sqlite").string();
+}
+
+bool number(const std::string& s, int& out, int max) {
+  auto v = parse_count(s, 9);
+  if (!v || *v > max) return false;
+  out = *v;
+  return true;
+}
+
+int usage(const std::string& why) {
+  std::cerr << "quillaro-server: " << why << "\n" << kUsage;
+  return 2;
+}
+
+int print_puzzles(const std::string& db, std::optional<int> from) {
+  auto storage = open_storage(db, 1);
+  for (const auto& p : storage->puzzles()) {
+    std::cout << import_line(p, from) << "\n";
+    if (from) ++*from;
+  }
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  bool puzzles = !a.empty() && a[0] == "puzzles";
+  if (puzzles) a.erase(a.begin());
+  Config config = default_config();
+  ListenOptions listen;
+  listen.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  std::string db;
+  std::optional<int> from;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::string& k = a[i];
+    if (k == "--help" || k == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (i + 1 >= a.size()) return usage(k + " needs a value");
+    const std::string& v = a[++i];
+    int n = 0;
+    if (k == "--db") {
+      db = v;
+    } else if (puzzles && k == "--from") {
+      if (!number(v, n, 1000000)) return usage("--from takes a level number");
+      from = n;
+    } else if (puzzles) {
+      return usage("puzzles: unknown option " + k);
+    } else if (k == "--listen") {
+      auto colon = v.rfind(':');
+      int port = 0;
+      if (colon == std::string::npos || !number(v.substr(colon + 1), port, 65535))
+        return usage("--listen takes HOST:PORT");
+      listen.host = v.substr(0, colon);
+      if (listen.host.size() >= 2 && listen.host.front() == '[' && listen.host.back() == ']')
+        listen.host = listen.host.substr(1, listen.host.size() - 2);
+      listen.port = static_cast<unsigned short>(port);
+    } else if (k == "--threads") {
+      if (!number(v, n, 1024) || n < 1) return usage("--threads takes 1 to 1024");
+      listen.threads = n;
+    } else if (k == "--db-threads") {
+      if (!number(v, n, 1024) || n < 1) return usage("--db-threads takes 1 to 1024");
+      listen.db_threads = n;
+    } else if (k == "--timeout") {
+      if (!number(v, n, 3600) || n < 1) return usage("--timeout takes 1 to 3600 seconds");
+      listen.timeout_s = n;
+    } else if (k == "--score-rate" || k == "--puzzle-rate" || k == "--address-rate") {
+      if (!number(v, n, 1000000)) return usage(k + " takes a count a minute");
+      (k == "--score-rate" ? config.score_rate : k == "--puzzle-rate" ? config.puzzle_rate
+                                                                       : config.address_rate) = n;
+    } else if (k == "--score-code") {
+      config.score_code = v;
+    } else if (k == "--quiz-code") {
+      config.quiz_code = v;
+    } else if (k == "--config") {
+      std::ifstream in(v);
+      if (!in) return usage("cannot read " + v);
+      std::stringstream s;
+      s << in.rdbuf();
+      config.apps = parse_apps(s.str());
+    } else {
+      return usage("unknown option " + k);
+    }
+  }
+  if (db.empty()) db = default_db();
+  try {
+    if (puzzles) return print_puzzles(db, from);
+    // Writers beyond the pool wait their turn; twenty connections keep several servers within
+    // PostgreSQL's usual 100.
+    Service service(config, open_storage(db, std::min(listen.db_threads, 20)));
+    return serve(service, listen);
+  } catch (const StorageError& e) {
+    std::cerr << "quillaro-server: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,31 @@
+#include "server/rate_limit.h"
+
+#include <algorithm>
+
+namespace q::server {
+
+double RateLimiter::refill(const Bucket& b, std::int64_t now_ms) const {
+  double gained = double(std::max<std::int64_t>(0, now_ms - b.at_ms)) * per_minute_ / 60000.0;
+  return std::min<double>(per_minute_, b.tokens + gained);
+}
+
+bool RateLimiter::take(const std::string& key, std::int64_t now_ms) {
+  if (per_minute_ <= 0) return false;
+  std::lock_guard lock(mu_);
+  // A full bucket says nothing a fresh one would not, so full ones are dropped now and
+  // then: the table stays as small as the set of recently active keys.
+  if (now_ms - last_sweep_ms_ > 60000) {
+    last_sweep_ms_ = now_ms;
+    for (auto it = buckets_.begin(); it != buckets_.end();)
+      it = refill(it->second, now_ms) >= per_minute_ ? buckets_.erase(it) : std::next(it);
+  }
+  auto [it, fresh] = buckets_.try_emplace(key, Bucket{double(per_minute_), now_ms});
+  Bucket& b = it->second;
+  b.tokens = refill(b, now_ms);
+  b.at_ms = now_ms;
+  if (b.tokens < 1.0) return false;
+  b.tokens -= 1.0;
+  return true;
+}
+
+}  // namespace q::server

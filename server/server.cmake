@@ -1,0 +1,36 @@
+# The score server: the request handling as a library (no sockets, no main) that the server,
+# its tests and the fuzz target share, and the Beast front end on top of it.
+find_package(Boost 1.81 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
+find_package(PNG REQUIRED)
+find_package(Threads REQUIRED)
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/server.ini)
+file(READ ${CMAKE_SOURCE_DIR}/server/server.ini QUILLARO_SERVER_INI_TEXT)
+configure_file(server/server_defaults.cpp.in ${CMAKE_BINARY_DIR}/generated/server_defaults.cpp @ONLY)
+
+# The game and the server must agree on Base64 and the access codes, so they share that code.
+add_library(quillaro_server_core STATIC
+  server/query.cpp server/storage.cpp server/sqlite_storage.cpp server/pg_storage.cpp
+  server/rate_limit.cpp server/identicon.cpp server/service.cpp server/puzzles.cpp
+  platform/base64.cpp runtime/settings.cpp
+  ${CMAKE_BINARY_DIR}/generated/settings_defaults.cpp ${CMAKE_BINARY_DIR}/generated/server_defaults.cpp)
+target_include_directories(quillaro_server_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillaro_server_core PUBLIC SQLite::SQLite3 PostgreSQL::PostgreSQL PNG::PNG)
+
+add_executable(quillaro-server server/main.cpp server/http_server.cpp)
+target_link_libraries(quillaro-server PRIVATE quillaro_server_core Boost::headers Threads::Threads)
+
+add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/e2e_test.cpp)
+target_link_libraries(quillaro_server_tests PRIVATE quillaro_server_core Boost::headers
+  GTest::gtest GTest::gtest_main Threads::Threads)
+target_compile_definitions(quillaro_server_tests PRIVATE
+  QUILLARO_SERVER_BINARY="$<TARGET_FILE:quillaro-server>"
+  QUILLARO_GAME_BINARY="$<TARGET_FILE:quillaro>")
+add_dependencies(quillaro_server_tests quillaro-server quillaro)
+if(TARGET quillaro_levelgen)  # the puzzles command prints what the level tool imports
+  target_compile_definitions(quillaro_server_tests PRIVATE QUILLARO_LEVELGEN="$<TARGET_FILE:quillaro_levelgen>")
+  add_dependencies(quillaro_server_tests quillaro_levelgen)
+endif()
+gtest_discover_tests(quillaro_server_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS server)

@@ -96,10 +96,11 @@ void centred(Game& g, double x, double y, std::string_view text, const char* fon
   g.draw_text(x, y, text, {.font = font, .halign = HAlign::center, .valign = VAlign::middle, .color = c, .alpha = alpha});
 }
 
+}  // namespace
+
 void caption_under(Game& g, const Object& o, const char* caption) {
   if (*caption) centred(g, o.x, o.bounds().bottom + kCaptionGap, caption, "font_small", kCream, o.alpha);
 }
-}  // namespace
 
 FrameLink::FrameLink(const char* sprite_name, const char* caption) : caption_(caption) {
   sprite = sprite_name;

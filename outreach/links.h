@@ -12,6 +12,9 @@
 
 namespace q {
 
+// The small caption that the home screen's round icons carry under them.
+void caption_under(Game& g, const Object& o, const char* caption);
+
 enum class Page {
   appstore_review,     // over plain HTTP, as the store expects
   market_details,

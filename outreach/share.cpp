@@ -2,6 +2,8 @@
 // [SECTION] leaderboard
 #include "outreach/share.h"
 
+#include "outreach/links.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -144,6 +146,11 @@ void obj_controller::on_step(Game& g) {
 void game_center::on_create(Game&) {
   sprite = "spr_game_center";
   image_speed = 0;
+}
+
+void game_center::on_draw(Game& g) {
+  draw_self(g);
+  caption_under(g, *this, "ลีดเดอร์บอร์ด");
 }
 
 void game_center::on_release(Game& g) {

@@ -65,6 +65,7 @@ class game_center : public Object {
   static constexpr const char* kName = "game_center";
   void on_create(Game& g) override;
   void on_release(Game& g) override;
+  void on_draw(Game& g) override;
 };
 
 // iOS only: shows the platform leaderboards, signing in first when needed.

@@ -150,7 +150,7 @@ void game_center::on_create(Game&) {
 
 void game_center::on_draw(Game& g) {
   draw_self(g);
-  caption_under(g, *this, "ลีดเดอร์บอร์ด");
+  caption_under(g, *this, "อันดับโลก");
 }
 
 void game_center::on_release(Game& g) {

@@ -80,8 +80,8 @@ Catalog game_catalog() {
                {"obj_appmore", 128, 40},
                {"obj_fanpage", 208, 40},
                {"con_showrank2", 44, 476},  // the top three, between the tagline and the start button
-               {"game_center", 288, 40},  // the platform leaderboard; obj_rank stays on iOS only
-               {"obj_rank", 368, 40},
+               {"game_center", 304, 40},  // the platform leaderboard; obj_rank stays on iOS only
+               {"obj_rank", 384, 40},
                kBackKey,
                kBanner},
               nullptr});

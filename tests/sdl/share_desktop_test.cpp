@@ -89,5 +89,17 @@ TEST_F(DesktopShare, CancelShowsNoMessage) {
   EXPECT_FALSE(std::filesystem::exists(home.path + "/Pictures"));
 }
 
+TEST_F(DesktopShare, ASignedInFeedPostOpensTheFeedSheetAndSendsNothing) {
+  game().globals().Auth = 1;
+  help4* feed = game().find<help4>();
+  ASSERT_NE(feed, nullptr);
+  click(feed->x, feed->y);
+  ASSERT_TRUE(desktop->feed_sheet().open());  // the social client's feed dialog, on this desktop
+  click_sheet_button(desktop->feed_sheet().sheet(), 0);
+  EXPECT_FALSE(desktop->feed_sheet().open());
+  EXPECT_EQ(desktop->feed_sheet().posts(), 1);
+  EXPECT_TRUE(std::filesystem::exists(data.file(kScreenshotFile)));
+}
+
 }  // namespace
 }  // namespace q::test

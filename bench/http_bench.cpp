@@ -19,7 +19,7 @@ void Http_frame(benchmark::State& state, int stalled) {
   Catalog catalog = game_catalog();
   Game game(platform.services, catalog, Settings(), 1);
   game.start();
-  game.script([&] { game.goto_room("room1"); });
+  game.script([&] { game.goto_room("room_map"); });  // a screen that asks the network nothing itself
   for (int i = 0; i < stalled; ++i) http.get(server.url("/app/facebookscore/list"));
   for (int i = 0; i < 20; ++i) game.frame();  // the connections are made and the requests sent
   for (auto _ : state) game.frame();

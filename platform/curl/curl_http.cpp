@@ -75,6 +75,15 @@ std::vector<HttpReply> CurlHttp::poll() {
   failed_.clear();
   if (transfers_.empty()) return out;
   auto* multi = static_cast<CURLM*>(multi_);
+  // Still connections cost a frame nothing: curl works only when one of its sockets is ready
+  // or one of its own time-outs is due (a zero wait never waits).
+  long due = -1;
+  curl_multi_timeout(multi, &due);
+  if (due != 0) {
+    int ready = 0;
+    curl_multi_wait(multi, nullptr, 0, 0, &ready);
+    if (ready == 0) return out;
+  }
   int running = 0;
   curl_multi_perform(multi, &running);
   int left = 0;

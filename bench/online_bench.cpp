@@ -5,6 +5,7 @@
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "app/desktop_app.h"
 #include "online/ranking.h"
+#include "tests/platform/http_server.h"
 
 namespace q {
 namespace {
@@ -31,12 +33,15 @@ std::string temp_dir() {
   return dir;
 }
 
-std::unique_ptr<Desktop> open_desktop() {
+std::unique_ptr<Desktop> open_desktop(const std::string& base_address = "") {
   Options o;
   o.save_dir = temp_dir();
   o.seed_given = true;
-  auto d = std::make_unique<Desktop>(o, WindowSize{540, 960, true});
+  if (!base_address.empty()) o.sets.emplace_back("base_address", base_address);
+  auto d = std::make_unique<Desktop>(o, WindowSize{540, 960, false});  // shown: a hidden one presents nothing
   d->start();
+  // Both variants draw and present every frame: a still screen would otherwise be skipped.
+  d->renderer().set_present_always(true);
   return d;
 }
 
@@ -68,36 +73,42 @@ const char* kTopList =
 void OnlineFrame_board(benchmark::State& state) {
   auto d = open_desktop();
   settle_into(*d, "room0");
+  const long long presented = d->renderer().frames_presented();
   for (auto _ : state) d->frame();
+  if (d->renderer().frames_presented() - presented != (long long)state.iterations())
+    state.SkipWithError("a frame was not drawn");
   state.SetLabel(d->renderer_name());
 }
 BENCHMARK(OnlineFrame_board)->Name("OnlineFrame:room0_board")->Unit(benchmark::kMicrosecond);
 
 void OnlineFrame_rank(benchmark::State& state) {
-  auto d = open_desktop();
-  auto* http = dynamic_cast<HeadlessHttp*>(&d->game().services().http);
-  auto* images = dynamic_cast<HeadlessImages*>(&d->game().services().images);
-  if (!http || !images) {
-    state.SkipWithError("the desktop's stand-ins changed");
-    return;
-  }
-  http->responder = [](const std::string& url) -> std::optional<HttpReply> {
-    if (url.find("/end.php") == std::string::npos) return std::nullopt;
-    return HttpReply{0, 200, url, kTopList};
-  };
-  settle_into(*d, "room_rank");
+  // The rows fill from a real score server on the loopback, through the desktop's own client.
   const std::string png = avatar_png();
-  int loaded = 0;
-  for (obj_rank2* row : d->game().all<obj_rank2>())
-    if (row->showing() && d->renderer().load_sprite_png(row->spr, png)) {
-      images->finish(row->spr, true);
-      ++loaded;
-    }
+  test::HttpServer server([&](const std::string& target) {
+    if (target.find("/avatar/") != std::string::npos) return test::HttpServer::Response::reply(200, png);
+    if (target.find("/end.php") != std::string::npos) return test::HttpServer::Response::reply(200, kTopList);
+    return test::HttpServer::Response::reply(200, "");
+  });
+  auto d = open_desktop(server.url(""));
+  settle_into(*d, "room_rank");
+  auto rows = d->game().all<obj_rank2>();
+  auto ready = [&] {
+    int n = 0;
+    for (obj_rank2* row : rows) n += row->showing() && d->game().services().images.state(row->spr) == ImageState::ready;
+    return n;
+  };
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       ready() < 10 && std::chrono::steady_clock::now() < until;)
+    d->frame();
+  const int loaded = ready();
   if (loaded != 10) {
-    state.SkipWithError("the rows did not fill");
+    state.SkipWithError("the rows did not fill from the local server");
     return;
   }
+  const long long presented = d->renderer().frames_presented();
   for (auto _ : state) d->frame();
+  if (d->renderer().frames_presented() - presented != (long long)state.iterations())
+    state.SkipWithError("a frame was not drawn");
   state.counters["avatars"] = loaded;
 }
 BENCHMARK(OnlineFrame_rank)->Name("OnlineFrame:room_rank_10_rows_avatars")->Unit(benchmark::kMicrosecond);

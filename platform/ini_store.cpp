@@ -89,6 +89,8 @@ std::optional<double> IniStore::parse_number(std::string_view text) {
 
 IniStore::Contents IniStore::parse(std::string_view text, bool truncated, const Known* known) {
   if (truncated) text = text.substr(0, text.rfind('\n') + 1);  // a cut last line is not read
+  // Editors that mark UTF-8 put this before the first header; missing it would lose every key.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Contents out;
   std::unordered_map<std::string, std::size_t> sections;
   std::string current;

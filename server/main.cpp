@@ -47,6 +47,11 @@ int usage(const std::string& why) {
 }
 
 int print_puzzles(const std::string& db, std::optional<int> from) {
+  // Opening would make a new, empty database: a mistyped path must not read as "no puzzles".
+  if (db.rfind("sqlite:", 0) == 0 && !std::filesystem::exists(db.substr(7))) {
+    std::cerr << "quillaro-server: no database at " << db.substr(7) << "\n";
+    return 1;
+  }
   auto storage = open_storage(db, 1);
   for (const auto& p : storage->puzzles()) {
     std::cout << import_line(p, from) << "\n";

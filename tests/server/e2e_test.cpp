@@ -68,9 +68,6 @@ TEST(EndToEnd, SignedInPlayerSeesTheirOwnRowWithTheirLevel) {
   auto r = run_game("--headless --http real --save-dir " + (dir.path() / "save").string() +
                         " --set base_address=http://127.0.0.1:" + std::to_string(server.port()),
                     script, dir.path());
-  if (r.status == 2 && (r.err.find("unknown option --http") != std::string::npos ||
-                        r.err.find("unknown command fb") != std::string::npos))
-    GTEST_SKIP() << "this build of the game has no real HTTP client or no fb commands: not run (" << r.err << ")";
   ASSERT_EQ(r.status, 0) << r.err;
   std::string last = r.out.substr(0, r.out.find_last_not_of('\n') + 1);
   last = last.substr(last.rfind('\n') + 1);

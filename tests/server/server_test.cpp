@@ -495,5 +495,14 @@ TEST(ServerOptions, BadOptionsAreRefusedWithUsage) {
   }
 }
 
+TEST(ServerOptions, PuzzlesFromAMistypedDatabasePathAreAnErrorNotAnEmptyList) {
+  TempDir dir;
+  fs::path missing = dir.path() / "scoers.sqlite";
+  std::string cmd = std::string(QUILLARO_SERVER_BINARY) + " puzzles --db sqlite:" + missing.string() + " 2>/dev/null";
+  int st = std::system(cmd.c_str());
+  EXPECT_NE(WEXITSTATUS(st), 0);
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 }  // namespace
 }  // namespace q::test

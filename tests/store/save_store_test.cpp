@@ -126,6 +126,7 @@ TEST(SaveStore, ADamagedFileKeepsWhatIsReadableAndDefaultsTheRest) {
       {"[save]\nlv=3.0\ngold=12.5\n", 3, 12.5},         // reals are read too
       {"[save]\r\nlv = 9 \r\ngold=\"40\"\r\n", 9, 40},  // CRLF, spaces, quotes
       {"[save\nlv=2\n[save]\ngold=1\n", 1, 1},          // a torn header owns nothing
+      {"\xEF\xBB\xBF[save]\nlv=12\ngold=40\n", 12, 40},   // saved by an editor that marks UTF-8
       {"[save] ; mine\nlv=12 ; my progress\ngold=40# spent\n", 12, 40},  // comments after values
       {"[save]\nlv=\"7\" ; quoted\ngold=+3\n", 7, 3},
       {"[save]\nlv=0x10\ngold=12 and more\n", 1, 0},  // not numbers of this file

@@ -107,9 +107,9 @@ Catalog game_catalog() {
   room0.objects.push_back({"obj_controller", 0, 0});
   c.add_room(std::move(room0));
   Room room3 = make_room3();
-  for (Placement p : std::initializer_list<Placement>{{"btn_rate", 176, 744},
-                                                      {"btn_app", 320, 744},
-                                                      {"btn_fanpage", 464, 744},
+  for (Placement p : std::initializer_list<Placement>{{"btn_rate", 176, 760},
+                                                      {"btn_app", 320, 760},
+                                                      {"btn_fanpage", 464, 760},
                                                       {"btn_exit", 320, 980},
                                                       kBackKey,
                                                       {"ads_popup", 0, 0}})

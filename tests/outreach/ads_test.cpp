@@ -98,6 +98,10 @@ TEST(Adverts, TheVideoCountsWinsSinceLaunchNotSinceTheFirstPlay) {
   win(h);
   EXPECT_EQ(videos(h), 1) << "the fifth win after the relaunch";
   EXPECT_EQ(getlv_en(h.ini()), 9);
+  for (int i = 0; i < 4; ++i) win(h);
+  EXPECT_EQ(videos(h), 1);
+  win(h);
+  EXPECT_EQ(videos(h), 2) << "and every fifth after it: the tenth";
 }
 
 TEST(Adverts, TheAdvertObjectsAskOnTheScreensThatHoldThem) {

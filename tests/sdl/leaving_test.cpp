@@ -95,5 +95,34 @@ TEST_F(DesktopLeaving, EscapeExitAndTheVideoCardThenTheGameEndsBehindIt) {
   EXPECT_EQ(frames, 50);  // after the frame that entered the leaving screen
 }
 
+// The last-level screen's links sit between the congratulation and the home button, in both
+// languages: each drawn alone, their ink must not meet.
+TEST_F(DesktopLeaving, TheLastLevelLinksClearTheCongratulationAndTheHomeButton) {
+  open("0");
+  go("room3");
+  auto ink_of = [&](std::initializer_list<const char*> names) {
+    for (Object* o : game().objects()) {
+      bool keep = false;
+      for (const char* n : names) keep = keep || o->name() == n;
+      if (keep)
+        game().activate(*o);
+      else
+        game().deactivate(*o);
+    }
+    desktop->frame();
+    SurfacePtr s(desktop->renderer().read_screen());
+    return ink(s.get(), 160);
+  };
+  for (const char* land : {"th", "en"}) {
+    SCOPED_TRACE(land);
+    game().globals().land = land;
+    const Ink words = ink_of({"obj_congrats"}), links = ink_of({"btn_rate", "btn_app", "btn_fanpage"}),
+              home = ink_of({"btn_room3_home"});
+    ASSERT_FALSE(words.empty() || links.empty() || home.empty());
+    EXPECT_LE(words.bottom + 8, links.top);
+    EXPECT_LE(links.bottom + 8, home.top);
+  }
+}
+
 }  // namespace
 }  // namespace q::test

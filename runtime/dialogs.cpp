@@ -99,6 +99,12 @@ std::size_t Dialogs::char_count(std::string_view s) {
   return n;
 }
 
+bool Dialogs::dismiss_native() {
+  if (!current() || current()->kind != DialogKind::native) return false;
+  queue_.pop_front();
+  return true;
+}
+
 void Dialogs::type_text(const std::string& utf8) {
   Dialog* d = typing(queue_);
   if (!d) return;

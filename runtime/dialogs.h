@@ -46,6 +46,7 @@ class Dialogs {
   bool confirm(Game& g, bool yes);
   bool submit(Game& g, const std::string& text);
   bool answer_native(int result);  // the reply waits in pending_replies()
+  bool dismiss_native();           // closed without a button: no reply
 
   // Typing into an open text input (desktop keyboard): at the cursor, whole characters only,
   // up to the dialog's cap. Composition is what the input method shows before it commits.

@@ -168,7 +168,15 @@ void Game::touch_up(double sx, double sy) {
   touch_.release_x = sx, touch_.release_y = sy;
 }
 
-void Game::back_key() { back_down_ = true; }
+void Game::back_key() {
+  // An open dialog takes the back key, as a phone's own do: a native question is dismissed
+  // without a reply, and the game's modal dialogs wait for their buttons.
+  if (const Dialog* d = dialogs_.current()) {
+    if (d->kind == DialogKind::native) dialogs_.dismiss_native();
+    return;
+  }
+  back_down_ = true;
+}
 
 void Game::key_typed(TypedKey key) { keys_.push_back(std::move(key)); }
 

@@ -141,6 +141,24 @@ TEST(ExitQuestion, TheBackKeyAsksAndEachAnswerDoesItsOwn) {
   EXPECT_TRUE(h.game().ended());
 }
 
+TEST(ExitQuestion, ABackKeyWhileTheQuestionIsOpenDismissesItWithoutAReply) {
+  Harness h;
+  test::started(h);
+  test::enter(h, "room1");
+  h.log().drain();
+  h.game().back_key();
+  h.run_frames(1);
+  ASSERT_NE(h.game().dialogs().current(), nullptr);
+  h.game().back_key();  // the phone's dialog takes it: no second question stacks up behind
+  h.run_frames(5);
+  EXPECT_EQ(h.game().dialogs().current(), nullptr);
+  EXPECT_EQ(test::natives(h), 1);
+  EXPECT_EQ(h.game().room(), "room1");
+  h.game().back_key();  // with nothing open, the next press asks again
+  h.run_frames(1);
+  EXPECT_EQ(test::natives(h), 2);
+}
+
 TEST(ExitQuestion, ARatingPromptReplyIsIgnored) {
   Harness h;
   test::started(h);

@@ -86,7 +86,9 @@ void DesktopShareSheet::open_image() {
     return;
   }
   std::error_code ec;
+  // Without "." or "..": the system opens no address that holds them.
   auto path = std::filesystem::absolute(std::filesystem::path(data_folder_) / file_, ec);
+  if (!ec) path = std::filesystem::weakly_canonical(path, ec);
   if (ec) return;
   device_.open_url(file_address(path.string()));
   finish({true, kOpenImage, kOpen});

@@ -98,6 +98,13 @@ TEST(Addresses, AnOutsideIdCannotLeaveItsValue) {
     std::string save = score_save_address(s, id);
     std::string value = save.substr(save.find("fid=") + 4);
     EXPECT_EQ(value.find_first_of("&?#/@ "), std::string::npos) << save;
+    // The id goes into the score's second request and the puzzle too: each keeps its keys.
+    for (const std::string& later : {score_name_address(s, id, "n", 1), quiz_address(s, id, "a", "b", "c", "d")}) {
+      std::string fid = later.substr(later.find("?fid=") + 5);
+      fid = fid.substr(0, fid.find("&sCode="));
+      EXPECT_EQ(fid, url_component(id)) << later;
+      EXPECT_EQ(fid.find_first_of("&?#/@ "), std::string::npos) << later;
+    }
     std::string avatar = avatar_address(s, id);
     std::string file = avatar.substr(std::string("http://h.example/app/facebookscore/avatar/").size());
     EXPECT_EQ(file.find_first_of("&?#/@ "), std::string::npos) << avatar;

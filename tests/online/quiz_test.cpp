@@ -79,6 +79,11 @@ TEST_F(QuizForm, TwoReleasesWithinFiftyFramesSendTwiceAndAnEmptiedAnswerIsSent) 
   submit();
   h.game().dialogs().ok(h.game());
   EXPECT_EQ(test::count_http(h, quiz_address("", "", "คำใบ้1", "คำใบ้2", "คำใบ้3")), 2);
+  // The second release set the clearing 50 frames from itself, past the first one's time.
+  h.run_frames(45);
+  EXPECT_EQ(h.game().globals().textquiz, "");
+  h.run_frames(5);
+  EXPECT_EQ(h.game().globals().textquiz, "คำตอบ");
 }
 
 TEST_F(QuizForm, TypedTextIsCutAtTheFieldsCapOnWholeCharacters) {

@@ -49,6 +49,21 @@ TEST_F(SignInTest, ACancelledLoginKeepsCheckingEverySecondWithAuthAtZero) {
   EXPECT_EQ(h.game().globals().name, "") << "no name in the reply is empty text";
 }
 
+// Half a second into the checks the login turns authorised; a second release then logs in
+// again, and the next check comes a full second after it, not at the first series' time.
+TEST_F(SignInTest, ASecondReleaseDuringTheChecksLogsInAgainAndRestartsTheWait) {
+  h.platform().facebook.status = "FAILED";
+  h.log().drain();
+  h.tap(button());
+  h.run_frames(30);
+  h.platform().facebook.status = "AUTHORISED";
+  h.tap(button());
+  const long long released = h.game().frame_count();
+  EXPECT_EQ(h.log().count("facebook_login"), 2);
+  ASSERT_TRUE(h.run_until(120, [&] { return h.game().globals().Auth == 1; }));
+  EXPECT_EQ(h.game().frame_count() - released, 60);
+}
+
 TEST_F(SignInTest, AGraphReplyWithoutIdLeavesTheScreenAndGlobalsAlone) {
   h.platform().facebook.status = "AUTHORISED";
   h.platform().facebook.me = Facebook::Fields{{"name", "nobody"}};

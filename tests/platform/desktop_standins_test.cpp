@@ -96,6 +96,15 @@ TEST_F(ShareSheetTest, OpenImageHandsTheSystemAFileAddressAndCancelIsNotComplete
   EXPECT_FALSE(done->completed);
 }
 
+// A data folder given with ".." (say --save-dir ../saves) must still open: the system refuses
+// such an address, and the sheet would report a picture opened that never was.
+TEST_F(ShareSheetTest, OpenImageNamesThePictureWithoutDotDotWhateverTheDataFolderHolds) {
+  DesktopShareSheet roundabout{files, device, "/data dir/old/../quillaro", pictures.path};
+  roundabout.share_image("vantor0.png", "");
+  touch_button(roundabout, roundabout.sheet(), 1);
+  EXPECT_EQ(log.events(), std::vector<EventLog::Json>{(EventLog::Json{{"open", "file:///data%20dir/quillaro/vantor0.png"}})});
+}
+
 TEST(FeedSheet, ShowsTheFiveFieldsAndNeitherButtonSendsAnything) {
   DesktopFeedSheet feed;
   const std::map<std::string, std::string> post = {{"picture", "http://p.example/pic.png"},

@@ -58,6 +58,7 @@ void obj_rank2::on_create(Game& g) {
 
 void obj_rank2::on_http(Game& g, const HttpReply& r) {
   if (!gsGet_List_Result(r, list, kListCount, name_list)) return;
+  answered_ = true;
   if (!showing() || loaded_) return;
   // Request ids are never reused in a run, so no two rows share an image name.
   spr = "avatar_" + std::to_string(number) + "_" + std::to_string(list);
@@ -109,7 +110,7 @@ void obj_rank2::on_draw(Game& g) {
     disc.x = x + 24, disc.y = y + 40;
     g.draw_sprite(disc);
   }
-  if (!shown) {
+  if (!answered_) {  // a list too short for this row leaves it plain, not waiting
     round_rect(g, x + 120, y + 20, x + 320, y + 44, 12, kWaiting);
     round_rect(g, x + 460, y + 20, x + 530, y + 44, 12, kWaiting);
   }

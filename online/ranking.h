@@ -52,7 +52,8 @@ class obj_rank2 : public Object {
  private:
   void release(Game& g);
   void draw_avatar(Game& g) const;
-  bool loaded_ = false;  // spr names an image this row asked for
+  bool loaded_ = false;    // spr names an image this row asked for
+  bool answered_ = false;  // a reply was accepted: the row no longer waits, shown or not
 };
 
 // Scroll buttons: they stay put on the display and move the view while held.

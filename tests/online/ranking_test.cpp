@@ -82,9 +82,19 @@ TEST_F(Ranking, ElevenPiecesFillEveryRowAndPieceZeroIsShownByNone) {
 }
 
 TEST_F(Ranking, FivePiecesFillRowsOneToFourOnly) {
+  // The name column's placeholder bar (200 px wide) stands for "waiting for the server".
+  auto waiting_bars = [&] {
+    int n = 0;
+    for (const DrawCall& c : h.platform().renderer.last_frame())
+      n += c.kind == DrawCall::Kind::round_rect && c.x2 - c.x == 200;
+    return n;
+  };
+  h.run_frames(1);
+  EXPECT_EQ(waiting_bars(), 10);
   answer_all(200, test::top_list_body(5));
   for (obj_rank2* r : rows()) EXPECT_EQ(r->showing(), r->number <= 4) << r->number;
   EXPECT_EQ(avatar_loads().size(), 4u);
+  EXPECT_EQ(waiting_bars(), 0);  // rows 5 to 10 are answered: plain, no longer waiting
 }
 
 TEST_F(Ranking, NoPiecesANegativeStatusOrAnotherRowsIdLeaveRowsWaiting) {

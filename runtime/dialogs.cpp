@@ -1,5 +1,8 @@
 #include "runtime/dialogs.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/event_log.h"
 #include "platform/renderer.h"
 #include "platform/sheet.h"
@@ -10,8 +13,24 @@ namespace {
 constexpr double kPanelLeft = 64, kPanelRight = 576;
 constexpr double kButtonHeight = sheet::kButtonHeight, kPadding = sheet::kPadding;
 
+// The message's share of the card: room for as many lines as it may wrap to. Lines are
+// reckoned generously (30 characters, where the card holds more), since the card cannot
+// measure the text, and a message must never run under the buttons.
+double body_height(const Dialog& d) {
+  constexpr double kLine = 36, kMax = 160;
+  double lines = 0;
+  std::string_view rest = d.text;
+  for (;;) {
+    std::size_t cut = rest.find('#');
+    lines += std::max<double>(1, std::ceil(double(Dialogs::char_count(rest.substr(0, cut))) / 30));
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  return std::min(kMax, lines * kLine + 24);
+}
+
 double panel_height(const Dialog& d) {
-  double h = kPadding * 2 + 160 + kButtonHeight;
+  double h = kPadding * 2 + body_height(d) + kButtonHeight;
   if (!d.title.empty()) h += 48;
   if (d.kind == DialogKind::input) h += 96;
   return h;
@@ -220,7 +239,7 @@ void Dialogs::draw(Renderer& r, int width, int height) const {
     y += 48;
   }
   sheet::body(r, width / 2.0, y, d->text, wrap);
-  y += 160;
+  y += body_height(*d);
   if (d->kind == DialogKind::input) {
     r.round_rect(kPanelLeft + kPadding, y, kPanelRight - kPadding, y + 72, 12, sheet::kField);
     TextStyle field{"font_ui", HAlign::left, VAlign::middle, sheet::kInk, 1, -1, -1};

@@ -124,26 +124,34 @@ bool thai_to_units(std::string_view word, std::string& out) {
 
 // [SECTION] the file
 
-std::vector<LevelRow> parse_levels(std::string_view file, std::vector<Problem>& problems) {
-  std::vector<LevelRow> rows;
+namespace {
+// Calls f(line number from 1, line without its line ending) for each line; returns the count.
+template <class F>
+int each_line(std::string_view file, F&& f) {
   int line_no = 0;
-  bool header_seen = false;
   for (std::size_t pos = 0; pos < file.size();) {
     std::size_t end = file.find('\n', pos);
     if (end == std::string_view::npos) end = file.size();
     std::string_view line = file.substr(pos, end - pos);
     pos = end + 1;
-    ++line_no;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!header_seen) {
-      header_seen = true;
+    f(++line_no, line);
+  }
+  return line_no;
+}
+}  // namespace
+
+std::vector<LevelRow> parse_levels(std::string_view file, std::vector<Problem>& problems) {
+  std::vector<LevelRow> rows;
+  const int lines = each_line(file, [&](int line_no, std::string_view line) {
+    if (line_no == 1) {
       if (line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
       if (line != kLevelHeader) problems.push_back({line_no, "the first line must be the header level<TAB>th<TAB>en<TAB>clues"});
-      continue;
+      return;
     }
     if (line.empty()) {
       problems.push_back({line_no, "empty line"});
-      continue;
+      return;
     }
     std::vector<std::string> f;
     std::size_t start = 0;
@@ -152,11 +160,11 @@ std::vector<LevelRow> parse_levels(std::string_view file, std::vector<Problem>& 
     f.emplace_back(line.substr(start));
     if (f.size() != 4) {
       problems.push_back({line_no, "needs 4 tab-separated fields, has " + std::to_string(f.size())});
-      continue;
+      return;
     }
     rows.push_back({line_no, f[0], f[1], f[2], f[3]});
-  }
-  if (!header_seen) problems.push_back({0, "empty file: no header"});
+  });
+  if (lines == 0) problems.push_back({0, "empty file: no header"});
   return rows;
 }
 
@@ -178,17 +186,10 @@ std::string clue_typography(std::string_view clue) {
 
 Allowance parse_allowance(std::string_view file, std::vector<Problem>& problems) {
   Allowance allowed;
-  int line_no = 0;
-  for (std::size_t pos = 0; pos < file.size();) {
-    std::size_t end = file.find('\n', pos);
-    if (end == std::string_view::npos) end = file.size();
-    std::string_view line = file.substr(pos, end - pos);
-    pos = end + 1;
-    ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const int lines = each_line(file, [&](int line_no, std::string_view line) {
     if (line_no == 1) {
       if (line != kAllowanceHeader) problems.push_back({1, "the first line must be the header word<TAB>reason"});
-      continue;
+      return;
     }
     std::size_t tab = line.find('\t');
     std::string_view word = line.substr(0, tab);
@@ -203,8 +204,8 @@ Allowance parse_allowance(std::string_view file, std::vector<Problem>& problems)
     } else if (auto [it, fresh] = allowed.emplace(std::string(word), Allowed{line_no, std::string(reason)}); !fresh) {
       problems.push_back({line_no, "\"" + std::string(word) + "\" repeats line " + std::to_string(it->second.line)});
     }
-  }
-  if (line_no == 0) problems.push_back({0, "empty file: no header"});
+  });
+  if (lines == 0) problems.push_back({0, "empty file: no header"});
   return allowed;
 }
 

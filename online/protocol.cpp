@@ -1,6 +1,7 @@
 #include "online/protocol.h"
 
 #include "platform/base64.h"
+#include "platform/percent.h"
 #include "runtime/game.h"
 #include "runtime/settings.h"
 
@@ -13,23 +14,7 @@ std::string base(const Settings& s) { return s.get("base_address"); }
 
 // [Addresses]
 
-std::string url_component(std::string_view outside) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(outside.size());
-  for (unsigned char c : outside) {
-    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string url_component(std::string_view outside) { return percent_encode(outside); }
 
 std::string top_list_address(const Settings& s, int count) {
   return base(s) + "/app/facebookscore/end.php?sCode=" + s.get("score_code") + "&f=tr&l=" + std::to_string(count);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
 #if QUILLARO_DESKTOP
   if (argc > 1 && std::string(argv[1]) == "--idle-child") return q::idle_child(argc, argv);
 #endif
+  // The desktop's benchmarks draw offscreen, without sound, unless the environment says otherwise.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

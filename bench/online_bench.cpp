@@ -19,12 +19,6 @@
 namespace q {
 namespace {
 
-const bool kHeadless = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
-
 std::string temp_dir() {
   static const std::string dir = [] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "quillaro-online-bench-XXXXXX").string();

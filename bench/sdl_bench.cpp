@@ -26,12 +26,6 @@
 namespace q {
 namespace {
 
-const bool kHeadless = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
-
 // Tiles as the game's art draws them: a rounded face over a soft shadow.
 const std::string kKey =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="68">)"
@@ -302,7 +296,8 @@ bool measure_idle(const char* render_driver, bool every_frame, IdleFigures& out,
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return false;
   self[n] = 0;
-  std::string cmd = "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy";  // options first
+  // The child opens a real window: on the display there is, or on a fresh Xvfb.
+  std::string cmd = "env -u SDL_RENDER_DRIVER SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy";  // options first
   if (render_driver) cmd += std::string(" SDL_RENDER_DRIVER=") + render_driver;
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) cmd += " xvfb-run -a -s '-screen 0 1600x2400x24'";

@@ -13,12 +13,6 @@
 namespace q {
 namespace {
 
-const bool kHeadless = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return true;
-}();
-
 void tap_on_game_screen(benchmark::State& state, double x, double y) {
   test::Harness h;
   h.platform().renderer.set_rasteriser(rasterise);

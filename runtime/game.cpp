@@ -294,7 +294,7 @@ void Game::frame() {
   if (touch_.pressed) touch_overlay_ = overlay_at(touch_.x, touch_.y);
   // A sheet over the middle of the screen (a card, not a strip) holds the player's attention:
   // typing does not reach the screen behind it.
-  if (overlay_at(room_width() / 2.0, room_height() / 2.0)) keys_.clear();
+  if (overlay_at(kScreenWidth / 2.0, kScreenHeight / 2.0)) keys_.clear();
   if (touch_overlay_) {
     if (touch_.released) {
       Overlay* o = std::exchange(touch_overlay_, nullptr);

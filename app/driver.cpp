@@ -273,8 +273,7 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     g.frame();
   } else if (c == "type") {
     // The rest of the line after "type" and one space, exactly as typed.
-    std::size_t start = line.find("type") + 4;
-    std::string text = start < line.size() ? line.substr(start + 1) : "";
+    std::string text = rest_after_words(line, 1);
     if (!g.dialogs().submit(g, text)) throw CommandError("type: no text input is open");
     g.frame();
   } else if (c == "key") {
@@ -300,20 +299,17 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
     if (w[1] != "on" && w[1] != "off") throw CommandError("net: on or off");
     platform_->device.net_on = w[1] == "on";
   } else if (c == "fb") {
-    // The rest of the line after the keyword, spaces and all (names may hold them).
-    auto rest_after = [&](const std::string& word) {
-      std::size_t at = line.find(word, line.find("fb") + 2) + word.size();
-      while (at < line.size() && line[at] == ' ') ++at;
-      return at < line.size() ? line.substr(at) : std::string();
+    // The rest of the line after the keywords, spaces inside it and all (names may hold them).
+    auto rest_after = [&](int n) {
+      std::string rest = rest_after_words(line, n);
+      return rest.substr(std::min(rest.size(), rest.find_first_not_of(' ')));
     };
     if (w.size() >= 3 && w[1] == "status") {
-      platform_->facebook.status = rest_after("status");
+      platform_->facebook.status = rest_after(2);
     } else if (w.size() == 3 && w[1] == "me" && w[2] == "none") {
       platform_->facebook.me = Facebook::Fields{};
     } else if (w.size() >= 3 && w[1] == "me") {
-      std::size_t at = line.find(w[2], line.find("me", line.find("fb") + 2) + 2) + w[2].size();
-      while (at < line.size() && line[at] == ' ') ++at;
-      platform_->facebook.me = Facebook::Fields{{"id", w[2]}, {"name", line.substr(at)}};
+      platform_->facebook.me = Facebook::Fields{{"id", w[2]}, {"name", rest_after(3)}};
     } else {
       throw CommandError("fb: status TEXT, me ID NAME or me none");
     }
@@ -338,10 +334,9 @@ bool Driver::command(const std::string& raw, std::ostream& out) {
       if (w.size() < 4) throw CommandError("share finish completed: needs the activity's number");
       long long n = to_int(w[3], "activity");
       if (n < INT_MIN || n > INT_MAX) throw CommandError("bad activity: " + w[3]);
-      std::size_t at = line.find(w[3], line.find("completed") + 9) + w[3].size();
       r.completed = true;
       r.activity = int(n);
-      r.activity_text = at < line.size() ? line.substr(at + 1) : "";
+      r.activity_text = rest_after_words(line, 4);
     } else {
       argc_is(2, 2);
     }

@@ -376,11 +376,14 @@ void SdlRenderer::finish_art() {
 }
 
 // A sprite about to be drawn for the first time waits for its images; one drawn already at
-// another scale is drawn as it is until the new images come.
+// another scale is drawn as it is until the new images come. One that the frame-by-frame
+// uploads have brought only some frames of waits for the rest: its frames would wrap wrongly.
 void SdlRenderer::need_sprite(const std::string& name) {
-  if (!art_ || sprites_.count(name)) return;
+  if (!art_) return;
   auto it = art_->by_name.find(name);
   if (it == art_->by_name.end()) return;
+  auto have = sprites_.find(name);
+  if (have != sprites_.end() && have->second.size() >= it->second.size()) return;
   for (std::size_t i : it->second) art_->finish(i);
   for (std::size_t i : it->second)
     if (!art_->taken(i)) take_image(i);

@@ -10,10 +10,13 @@ DEPS := cmake ninja-build g++ pkg-config \
   libboost1.81-dev zlib1g-dev libssl-dev xvfb xauth \
   hunspell-th libhunspell-dev \
   clang-14 libclang-rt-14-dev
+# The browser front end and its tests: emscripten, a headless Chromium driven by Selenium.
+DEPS += emscripten node-acorn binaryen chromium chromium-driver python3-selenium python3-pil
+WEB_BUILD ?= build-web
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build play test bench sanitize fuzz clean
+.PHONY: deps configure build play test bench sanitize fuzz clean web
 deps:
 	@sh tools/deps.sh $(DEPS)
 
@@ -25,6 +28,10 @@ build: configure
 
 play: build
 	@bash tools/play.sh $(BUILD)
+
+# build-web/site: the whole site, as `quillaro-server --web` serves it.
+web: configure
+	@bash tools/web.sh $(BUILD) $(WEB_BUILD) $(JOBS)
 
 .PHONY: server bench-server
 # The score server: its two databases, libpng for avatars, and PostgreSQL for its tests.
@@ -54,4 +61,4 @@ fuzz: deps
 	@sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan $(FUZZ_BUILD)
+	rm -rf build build-asan $(FUZZ_BUILD) $(WEB_BUILD)

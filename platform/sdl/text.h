@@ -11,25 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/font_specs.h"
 #include "platform/renderer.h"
 #include "platform/sdl/fonts.h"
 
 typedef struct _ThBrk ThBrk;
 
 namespace q {
-
-struct FontSpec {
-  const char* name;
-  int px;  // em size in screen pixels
-  bool bold;
-};
-// The type scale: tiles 44 px, labels and clues 30 px, small print 22 px.
-inline constexpr FontSpec kFontSpecs[] = {
-    {"font_game", 44, true}, {"font_key", 44, true}, {"font_gold", 30, true},   {"font3", 30, true},
-    {"font1", 44, true},     {"font_list", 30, false}, {"font_ui", 30, true}, {"font_small", 22, false},
-    // The clue panel: each clue must fit one 400 px line (tests/sdl/text_test.cpp holds it).
-    {"font_clue", 26, true},
-};
 
 struct Face {
   TTF_Font* thai = nullptr;

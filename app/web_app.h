@@ -1,0 +1,98 @@
+// The browser game: the web services, the desktop's player-facing stand-ins and a Game on
+// them. The page owns one WebApp through the handle qw_create gives it, feeds it input and
+// animation frames, and reads its state; nothing here decides what the game does.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/desktop/desktop_ads.h"
+#include "platform/desktop/desktop_facebook.h"
+#include "platform/desktop/feed_sheet.h"
+#include "platform/desktop/game_services.h"
+#include "platform/desktop/save_notice.h"
+#include "platform/event_log.h"
+#include "platform/web/web_audio.h"
+#include "platform/web/web_device.h"
+#include "platform/web/web_files.h"
+#include "platform/web/web_http.h"
+#include "platform/web/web_images.h"
+#include "platform/web/web_renderer.h"
+#include "platform/web/web_share.h"
+#include "runtime/catalog.h"
+#include "runtime/game.h"
+
+namespace q {
+
+// The keys the page hands over, by number.
+enum class PageKey { back = 1, backspace, enter, left, right, home, end };
+
+struct WebOptions {
+  std::uint64_t seed = 1;
+  bool stopped_clock = false;  // ?driver=1: only `frames N` moves the game
+  std::string origin;          // the page's own, where the scores are asked for
+};
+
+// Where the 640 x 1136 screen lands on the page, in CSS pixels: scaled to fit, centred.
+struct PageView {
+  double x = 0, y = 0, scale = 1;
+  static PageView fit(double css_w, double css_h, int screen_w, int screen_h);
+};
+
+class WebApp {
+ public:
+  WebApp(WebOptions options, WebFiles files);
+  void start() { game_->start(); }
+  // One animation frame at `now_ms`: the game's frames due by then, at the screen's rate.
+  void step(double now_ms);
+
+  Game& game() { return *game_; }
+  WebRenderer& renderer() { return renderer_; }
+  WebFiles& files() { return files_; }
+  WebHttp& http() { return http_; }
+  WebImages& images() { return images_; }
+  WebShare& share() { return share_; }
+  WebAudio& audio() { return audio_; }
+  EventLog& log() { return log_; }
+  Services& services() { return *services_; }
+  const WebOptions& options() const { return options_; }
+
+  // [Page] the canvas's CSS size changed; pointers arrive in CSS pixels of the canvas.
+  void resize(double css_w, double css_h);
+  const PageView& view() const { return view_; }
+  void pointer(int phase, double css_x, double css_y);  // 0 down, 1 move, 2 up, 3 cancel
+  void set_hidden(bool hidden) { renderer_.set_hidden(hidden); }
+  void key(PageKey k, bool repeat);
+  void text(const std::string& utf8);
+  void composition(const std::string& utf8);
+
+ private:
+  WebOptions options_;
+  WebRenderer renderer_;
+  WebAudio audio_;
+  WebFiles files_;
+  WebHttp http_, image_http_;
+  WebImages images_;
+  WebDevice device_;
+  EventLog log_;  // the stand-ins' record; drained each frame, nobody reads it in a page
+  DesktopAds ads_;
+  DesktopFacebook facebook_{"Player", &log_};
+  WebShare share_;
+  DesktopGameServices game_services_;
+  DesktopFeedSheet feed_sheet_;
+  SaveNotice notice_;
+  std::unique_ptr<Services> services_;
+  Catalog catalog_;
+  std::unique_ptr<Game> game_;
+  PageView view_;
+  void frame();
+  Overlay* typing_overlay() const;
+  void follow_text_input();
+  double next_ms_ = -1;
+  int text_wanted_ = -1;
+  bool pointer_down_ = false;
+};
+
+WebHttpLimits web_http_limits(const Settings& s);
+
+}  // namespace q

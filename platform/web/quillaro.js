@@ -1,0 +1,608 @@
+// The page side of the browser front end (an emscripten --js-library). It draws the frames it
+// is handed, plays sounds, stores files, fetches, and turns the page's events into calls of
+// the game's entry points. It decides nothing about the game.
+// [SECTION] boot  [SECTION] drawing  [SECTION] text  [SECTION] sound  [SECTION] files
+// [SECTION] network  [SECTION] input  [SECTION] share and links  [SECTION] driver
+
+var LibraryQuillaro = {
+  $QW__postset: 'QW.init();',
+  $QW: {
+    app: 0,
+    init: function () {
+      QW.sprites = {};   // name -> [{src, w, h, ox, oy, raster, k, tints}]
+      QW.runtime = {};   // images loaded at run time: name -> {bitmap, w, h}
+      QW.sounds = {};
+      QW.layouts = new Map();
+      QW.frame = null;   // the last frame drawn: {ops, clear}
+      QW.drawn = 0;
+    },
+
+    // [SECTION] boot
+
+    // A string or bytes in wasm memory for the length of one call.
+    withUTF8: function (str, fn) {
+      var n = lengthBytesUTF8(str) + 1, p = _malloc(n);
+      stringToUTF8(str, p, n);
+      try { return fn(p); } finally { _free(p); }
+    },
+    withBytes: function (bytes, fn) {
+      var p = _malloc(Math.max(1, bytes.length));
+      HEAPU8.set(bytes, p);
+      try { return fn(p, bytes.length); } finally { _free(p); }
+    },
+
+    params: function () { return new URLSearchParams(location.search); },
+
+    boot: async function () {
+      var status = document.getElementById('status');
+      var say = function (t) { if (status) status.textContent = t; };
+      // One game per save: a second tab waits for the first to close.
+      if (navigator.locks) {
+        var got = await new Promise(function (resolve) {
+          navigator.locks.request('quillaro-save', {ifAvailable: true}, function (lock) {
+            resolve(!!lock);
+            if (lock) return new Promise(function () {});  // held for the page's life
+          });
+        });
+        if (!got) { say('Quillaro is already running in another tab.'); return; }
+      }
+      try {
+        await Promise.all([QW.loadFonts(), QW.loadArt(), QW.openStore()]);
+      } catch (e) {
+        say('Quillaro could not start: ' + e);
+        return;
+      }
+      var files = _qw_files_new();
+      QW.loadedFiles.forEach(function (f) {
+        QW.withUTF8(f.name, function (name) {
+          if (f.bytes) QW.withBytes(f.bytes, function (p, n) { _qw_files_loaded(files, name, p, n); });
+          else QW.withUTF8(f.reason, function (why) { _qw_files_unreadable(files, name, why); });
+        });
+      });
+      var p = QW.params();
+      var given = /^\d{1,20}$/.test(p.get('seed') || '') ? p.get('seed') : String(Math.floor(Math.random() * 4503599627370496));
+      var seed = BigInt.asUintN(64, BigInt(given)), half = BigInt(4294967296);
+      QW.driver = p.get('driver') === '1';
+      QW.app = QW.withUTF8(location.origin, function (origin) {
+        return _qw_create(files, Number(seed / half), Number(seed % half), QW.driver ? 1 : 0, origin);
+      });
+      QW.canvas = document.getElementById('screen');
+      QW.ctx = QW.canvas.getContext('2d', {alpha: false});
+      QW.resize();
+      window.addEventListener('resize', QW.resize);
+      QW.listen();
+      _qw_start(QW.app);
+      say('');
+      document.body.classList.add('running');
+      var tick = function (t) {
+        _qw_step(QW.app, t);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
+    },
+
+    loadFonts: function () {
+      var faces = [
+        ['Quillaro Sans', 'fonts/NotoSans-Regular.ttf', 'normal'], ['Quillaro Sans', 'fonts/NotoSans-Bold.ttf', 'bold'],
+        ['Quillaro Thai', 'fonts/NotoSansThai-Regular.ttf', 'normal'], ['Quillaro Thai', 'fonts/NotoSansThai-Bold.ttf', 'bold']];
+      return Promise.all(faces.map(function (f) {
+        var face = new FontFace(f[0], 'url(' + f[1] + ')', {weight: f[2]});
+        document.fonts.add(face);
+        return face.load();
+      }));
+    },
+
+    loadArt: function () {
+      var waits = [];
+      Object.keys(QW.sprites).forEach(function (name) {
+        QW.sprites[name].forEach(function (frame) {
+          var img = new Image();
+          img.src = frame.src;
+          frame.img = img;
+          waits.push(img.decode().catch(function () { frame.img = null; }));
+        });
+      });
+      return Promise.all(waits);
+    },
+
+    // [SECTION] drawing
+
+    resize: function () {
+      var c = QW.canvas, dpr = window.devicePixelRatio || 1;
+      var w = c.clientWidth, h = c.clientHeight;
+      c.width = Math.max(1, Math.round(w * dpr));
+      c.height = Math.max(1, Math.round(h * dpr));
+      QW.dpr = dpr;
+      _qw_resize(QW.app, w, h);
+      QW.view = {x: _qw_view_x(QW.app), y: _qw_view_y(QW.app), scale: _qw_view_scale(QW.app)};
+      QW.repaint();
+    },
+
+    repaint: function () {
+      if (!QW.frame || !QW.ctx) return;
+      var v = QW.view, k = v.scale * QW.dpr;
+      QW.paint(QW.ctx, QW.frame.ops, QW.frame.clear, k, v.x * QW.dpr, v.y * QW.dpr, QW.canvas.width, QW.canvas.height);
+      QW.drawn++;
+    },
+
+    color: function (c, alpha) {
+      var a = ((c & 255) / 255) * (alpha === undefined ? 1 : alpha);
+      return 'rgba(' + ((c >>> 24) & 255) + ',' + ((c >>> 16) & 255) + ',' + ((c >>> 8) & 255) + ',' + a + ')';
+    },
+
+    // The calls as numbers and strings, into objects (see web_renderer.cpp for the layout).
+    parse: function (ptr, count, strings) {
+      var n = HEAPF64.subarray(ptr >> 3, (ptr >> 3) + count), ops = [], i = 0;
+      var str = function () {
+        var off = n[i++], len = n[i++];
+        return UTF8ArrayToString(HEAPU8.subarray(strings + off, strings + off + len), 0, len);
+      };
+      while (i < count) {
+        var kind = n[i++];
+        if (kind === 0) {
+          var name = str();
+          ops.push({k: 0, name: name, frame: n[i], x: n[i + 1], y: n[i + 2], sx: n[i + 3], sy: n[i + 4], angle: n[i + 5],
+                    alpha: n[i + 6], tint: n[i + 7], w: n[i + 8], h: n[i + 9]});
+          i += 10;
+        } else if (kind === 1) {
+          var text = str(), font = str();
+          ops.push({k: 1, text: text, font: font, x: n[i], y: n[i + 1], ha: n[i + 2], va: n[i + 3], color: n[i + 4],
+                    alpha: n[i + 5], sep: n[i + 6], wrap: n[i + 7], clip: n[i + 8]});
+          i += 9;
+        } else if (kind === 2) {
+          ops.push({k: 2, x1: n[i], y1: n[i + 1], x2: n[i + 2], y2: n[i + 3], color: n[i + 4], outline: n[i + 5]});
+          i += 6;
+        } else {
+          ops.push({k: 3, x1: n[i], y1: n[i + 1], x2: n[i + 2], y2: n[i + 3], r: n[i + 4], color: n[i + 5]});
+          i += 6;
+        }
+      }
+      return ops;
+    },
+
+    // Draws a frame: the 640 x 1136 screen at k device pixels per screen pixel, its top-left
+    // at (ox, oy) of a w x h target; outside it, black bars.
+    paint: function (ctx, ops, clear, k, ox, oy, w, h) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      if (ox > 0 || oy > 0) { ctx.fillStyle = '#000'; ctx.fillRect(0, 0, w, h); }
+      ctx.setTransform(k, 0, 0, k, ox, oy);
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(0, 0, 640, 1136);
+      ctx.clip();
+      if ((clear & 255) === 0) ctx.clearRect(0, 0, 640, 1136);
+      else { ctx.fillStyle = QW.color(clear); ctx.fillRect(0, 0, 640, 1136); }
+      for (var i = 0; i < ops.length; i++) {
+        var op = ops[i];
+        if (op.k === 0) QW.sprite(ctx, op, k);
+        else if (op.k === 1) QW.text(ctx, op);
+        else if (op.k === 2) QW.rect(ctx, op);
+        else QW.roundRect(ctx, op);
+      }
+      ctx.restore();
+    },
+
+    rect: function (ctx, op) {
+      var x = Math.min(op.x1, op.x2), y = Math.min(op.y1, op.y2), w = Math.abs(op.x2 - op.x1), h = Math.abs(op.y2 - op.y1);
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = QW.color(op.color);
+      if (!op.outline) { ctx.fillRect(x, y, w, h); return; }
+      // One screen pixel wide at any scale.
+      ctx.fillRect(x, y, w, 1); ctx.fillRect(x, y + h - 1, w, 1);
+      ctx.fillRect(x, y + 1, 1, h - 2); ctx.fillRect(x + w - 1, y + 1, 1, h - 2);
+    },
+
+    roundRect: function (ctx, op) {
+      var x = Math.min(op.x1, op.x2), y = Math.min(op.y1, op.y2), w = Math.abs(op.x2 - op.x1), h = Math.abs(op.y2 - op.y1);
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = QW.color(op.color);
+      ctx.beginPath();
+      ctx.roundRect(x, y, w, h, Math.max(0, Math.min(op.r, w / 2, h / 2)));
+      ctx.fill();
+    },
+
+    // An image frame rasterised at k device pixels per screen pixel (once per scale), tinted.
+    picture: function (name, frame, k, tint) {
+      var run = QW.runtime[name];
+      if (run) return run.bitmap ? {img: run.bitmap, w: run.w, h: run.h, ox: 0, oy: 0} : null;
+      var frames = QW.sprites[name];
+      if (!frames || !frames.length) return null;
+      var n = frames.length, f = frames[((frame % n) + n) % n];
+      if (!f.img) return null;
+      if (f.k !== k) {
+        var c = document.createElement('canvas');
+        c.width = Math.max(1, Math.round(f.w * k));
+        c.height = Math.max(1, Math.round(f.h * k));
+        c.getContext('2d').drawImage(f.img, 0, 0, c.width, c.height);
+        f.raster = c; f.k = k; f.tints = {};
+      }
+      var img = f.raster;
+      if ((tint >>> 8) !== 0xffffff) {
+        var key = tint >>> 8;
+        if (!f.tints[key]) {
+          var t = document.createElement('canvas');
+          t.width = img.width; t.height = img.height;
+          var g = t.getContext('2d');
+          g.drawImage(img, 0, 0);
+          g.globalCompositeOperation = 'multiply';
+          g.fillStyle = QW.color(tint | 255);
+          g.fillRect(0, 0, t.width, t.height);
+          g.globalCompositeOperation = 'destination-in';
+          g.drawImage(img, 0, 0);
+          f.tints[key] = t;
+        }
+        img = f.tints[key];
+      }
+      return {img: img, w: f.w, h: f.h, ox: f.ox, oy: f.oy};
+    },
+
+    sprite: function (ctx, op, k) {
+      var p = QW.picture(op.name, op.frame, k, op.tint);
+      var a = op.alpha * ((op.tint & 255) / 255);
+      if (!p || a <= 0 || op.sx === 0 || op.sy === 0) return;
+      var sx = Math.abs(op.sx), sy = Math.abs(op.sy);
+      if (op.w > 0 && op.h > 0 && p.w > 0 && p.h > 0) { sx = op.w / p.w; sy = op.h / p.h; }
+      ctx.save();
+      ctx.globalAlpha = Math.min(1, a);
+      ctx.translate(op.x, op.y);
+      if (op.angle) ctx.rotate(-op.angle * Math.PI / 180);  // the game turns counter-clockwise
+      if (op.sx < 0 || op.sy < 0) ctx.scale(op.sx < 0 ? -1 : 1, op.sy < 0 ? -1 : 1);
+      ctx.drawImage(p.img, -p.ox * sx, -p.oy * sy, p.w * sx, p.h * sy);
+      ctx.restore();
+    },
+
+    // [SECTION] text
+
+    fonts: null,  // game font name -> {css, ascent, descent, step}
+    fontSpec: function (name) {
+      if (!QW.fonts) QW.fonts = {};
+      if (QW.fonts[name]) return QW.fonts[name];
+      var spec = QW.fontSpecs[name] || QW.fontSpecs['font_ui'];
+      if (!spec) return null;
+      var weight = spec.bold ? 'bold ' : '';
+      var m = QW.measurer(), asc = 0, desc = 0;
+      // The taller of the two faces, as the desktop's text engine pairs them.
+      [['"Quillaro Sans"', 'Hg'], ['"Quillaro Thai"', '\u0e01']].forEach(function (f) {
+        m.font = weight + spec.px + 'px ' + f[0];
+        var t = m.measureText(f[1]);
+        asc = Math.max(asc, Math.round(t.fontBoundingBoxAscent));
+        desc = Math.max(desc, Math.round(t.fontBoundingBoxDescent));
+      });
+      return (QW.fonts[name] = {css: weight + spec.px + 'px "Quillaro Sans", "Quillaro Thai"', ascent: asc, descent: desc, step: asc + desc});
+    },
+
+    measurer: function () {
+      if (!QW.measureCtx) QW.measureCtx = document.createElement('canvas').getContext('2d');
+      return QW.measureCtx;
+    },
+
+    // Lines of a text: "#" and newlines break; a wrap width wraps at word boundaries (Thai
+    // words too); a clip width keeps one line and cuts it to fit, ending in "…".
+    layout: function (op) {
+      var key = op.font + '\u0001' + op.sep + '\u0001' + op.wrap + '\u0001' + op.clip + '\u0001' + op.text;
+      var hit = QW.layouts.get(key);
+      if (hit) return hit;
+      var f = QW.fontSpec(op.font);
+      if (!f) return null;
+      var m = QW.measurer();
+      m.font = f.css;
+      var width = function (s) { return Math.round(m.measureText(s).width); };
+      var lines = [];
+      if (op.clip > 0) {
+        var line = op.text.split(/[#\n]/)[0];
+        if (width(line) > op.clip) {
+          var cuts = Array.from(new Intl.Segmenter('th', {granularity: 'grapheme'}).segment(line), function (s) { return s.index; }).slice(1);
+          var lo = 0, hi = cuts.length, best = '\u2026';
+          while (lo < hi) {
+            var mid = (lo + hi + 1) >> 1, cand = line.slice(0, cuts[mid - 1]) + '\u2026';
+            if (width(cand) <= op.clip) { lo = mid; best = cand; } else hi = mid - 1;
+          }
+          line = best;
+        }
+        lines.push(line);
+      } else {
+        op.text.split(/[#\n]/).forEach(function (para) {
+          if (!(op.wrap > 0) || width(para) <= op.wrap) { lines.push(para); return; }
+          var words = Array.from(new Intl.Segmenter('th', {granularity: 'word'}).segment(para), function (s) { return s.segment; });
+          var cur = '';
+          words.forEach(function (w) {
+            if (cur && /\S/.test(w) && width((cur + w).trimEnd()) > op.wrap) { lines.push(cur.trimEnd()); cur = w.trimStart(); }
+            else cur += w;
+          });
+          lines.push(cur.trimEnd());
+        });
+      }
+      var out = {font: f, lines: lines.map(function (s) { return {text: s, width: width(s)}; })};
+      out.width = out.lines.reduce(function (a, l) { return Math.max(a, l.width); }, 0);
+      out.step = op.sep > 0 ? Math.round(op.sep) : f.step;
+      out.height = (out.lines.length - 1) * out.step + f.ascent + f.descent;
+      if (QW.layouts.size > 4000) QW.layouts.clear();
+      QW.layouts.set(key, out);
+      return out;
+    },
+
+    text: function (ctx, op) {
+      var a = ((op.color & 255) / 255) * op.alpha;
+      if (a <= 0 || !op.text) return;
+      var l = QW.layout(op);
+      if (!l) return;
+      var top = op.va === 0 ? 0 : op.va === 1 ? l.height / 2 : l.height;
+      var anchor = op.ha === 0 ? 0 : op.ha === 1 ? Math.floor(l.width / 2) : l.width;
+      var left = Math.round(op.x) - anchor, y0 = Math.round(op.y - top);
+      ctx.globalAlpha = 1;
+      ctx.font = l.font.css;
+      ctx.textBaseline = 'alphabetic';
+      ctx.fillStyle = QW.color(op.color, op.alpha);
+      for (var i = 0; i < l.lines.length; i++) {
+        var line = l.lines[i];
+        var dx = op.ha === 0 ? 0 : op.ha === 1 ? Math.floor((l.width - line.width) / 2) : l.width - line.width;
+        ctx.fillText(line.text, left + dx, y0 + i * l.step + l.font.ascent);
+      }
+    },
+
+    // [SECTION] sound
+
+    audio: null,
+    startAudio: function () {
+      if (QW.audio || !window.AudioContext) {
+        if (QW.audio && QW.audio.state === 'suspended') QW.audio.resume();
+        return;
+      }
+      QW.audio = new AudioContext();
+      Object.keys(QW.sounds).forEach(function (name) {
+        var s = QW.sounds[name];
+        var b = QW.audio.createBuffer(1, s.samples.length, s.rate);
+        var ch = b.getChannelData(0);
+        for (var i = 0; i < s.samples.length; i++) ch[i] = s.samples[i] / 32768;
+        s.buffer = b;
+      });
+    },
+
+    // [SECTION] files
+
+    openStore: function () {
+      QW.loadedFiles = [];
+      return new Promise(function (resolve, reject) {
+        var open = indexedDB.open('quillaro', 1);
+        open.onupgradeneeded = function () { open.result.createObjectStore('files'); };
+        open.onerror = function () { reject(open.error); };
+        open.onsuccess = function () {
+          QW.db = open.result;
+          var store = QW.db.transaction('files', 'readonly').objectStore('files');
+          var req = store.openCursor();
+          req.onerror = function () { reject(req.error); };
+          req.onsuccess = function () {
+            var cur = req.result;
+            if (!cur) { resolve(); return; }
+            var v = cur.value;
+            if (v instanceof ArrayBuffer) QW.loadedFiles.push({name: String(cur.key), bytes: new Uint8Array(v)});
+            else QW.loadedFiles.push({name: String(cur.key), reason: 'not a file'});
+            cur.continue();
+          };
+        };
+      });
+    },
+
+    // [SECTION] input
+
+    listen: function () {
+      var c = QW.canvas, app = QW.app, field = document.getElementById('typing');
+      var at = function (e) { var r = c.getBoundingClientRect(); return [e.clientX - r.left, e.clientY - r.top]; };
+      var pointer = function (phase) {
+        return function (e) {
+          if (!e.isPrimary) return;  // one finger plays
+          e.preventDefault();
+          if (phase === 0) { QW.startAudio(); try { c.setPointerCapture(e.pointerId); } catch (x) {} }
+          var p = at(e);
+          _qw_pointer(app, phase, p[0], p[1]);
+        };
+      };
+      c.addEventListener('pointerdown', pointer(0));
+      c.addEventListener('pointermove', pointer(1));
+      c.addEventListener('pointerup', pointer(2));
+      c.addEventListener('pointercancel', pointer(3));
+      c.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+      // A lost focus ends the touch held, as a keyboard is reset on blur.
+      window.addEventListener('blur', function () { _qw_pointer(app, 3, 0, 0); });
+      document.addEventListener('visibilitychange', function () { _qw_hidden(app, document.hidden ? 1 : 0); });
+      var keys = {Escape: 1, Backspace: 2, Enter: 3, ArrowLeft: 4, ArrowRight: 5, Home: 6, End: 7};
+      window.addEventListener('keydown', function (e) {
+        QW.startAudio();
+        var k = keys[e.key];
+        if (e.key === 'Backspace') e.preventDefault();  // never the browser's "back"
+        if (!k || e.isComposing || e.ctrlKey || e.metaKey || e.altKey) return;
+        e.preventDefault();
+        _qw_key(app, k, e.repeat ? 1 : 0);
+      });
+      // Typed text arrives through the hidden field, where input methods compose.
+      field.addEventListener('beforeinput', function (e) {
+        if (e.isComposing || e.inputType === 'insertCompositionText') return;
+        e.preventDefault();
+        if (e.inputType === 'insertText' && e.data) QW.withUTF8(e.data, function (p) { _qw_text(app, p); });
+        else if (e.inputType === 'deleteContentBackward') _qw_key(app, 2, 0);
+        else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') _qw_key(app, 3, 0);
+      });
+      field.addEventListener('compositionupdate', function (e) {
+        QW.withUTF8(e.data || '', function (p) { _qw_composition(app, p); });
+      });
+      field.addEventListener('compositionend', function (e) {
+        QW.withUTF8('', function (p) { _qw_composition(app, p); });
+        if (e.data) QW.withUTF8(e.data, function (p) { _qw_text(app, p); });
+        field.value = '';
+      });
+      // The browser's Back button is the back key, and never leaves the page.
+      history.pushState({quillaro: 1}, '');
+      window.addEventListener('popstate', function () {
+        history.pushState({quillaro: 1}, '');
+        _qw_key(app, 1, 0);
+      });
+    },
+
+    // [SECTION] network
+
+    // fetch with the desktop client's limits; calls done(status, bytes) once.
+    fetchLimited: function (url, connectMs, totalMs, maxBody, done) {
+      var ctl = new AbortController(), reason = 0;
+      var stop = function (why) { reason = why; ctl.abort(); };
+      var connect = setTimeout(function () { stop(-28); }, connectMs);
+      var total = setTimeout(function () { stop(-28); }, totalMs);
+      var finish = function (status, bytes) { clearTimeout(connect); clearTimeout(total); done(status, bytes); };
+      fetch(url, {redirect: 'manual', signal: ctl.signal, credentials: 'same-origin', cache: 'no-store'}).then(async function (r) {
+        clearTimeout(connect);
+        if (r.type === 'opaqueredirect') { finish(300, new Uint8Array(0)); return; }
+        var announced = Number(r.headers.get('content-length') || 0);
+        if (announced > maxBody) { stop(-63); finish(-63, null); return; }
+        var reader = r.body ? r.body.getReader() : null, parts = [], size = 0;
+        while (reader) {
+          var c = await reader.read();
+          if (c.done) break;
+          size += c.value.length;
+          if (size > maxBody) { stop(-63); finish(-63, null); return; }
+          parts.push(c.value);
+        }
+        var all = new Uint8Array(size), at = 0;
+        parts.forEach(function (p) { all.set(p, at); at += p.length; });
+        finish(r.status, all);
+      }).catch(function () { finish(reason || -7, null); });
+    },
+  },
+
+  qw_http_get: function (id, url, connectMs, totalMs, maxBody) {
+    QW.fetchLimited(UTF8ToString(url), connectMs, totalMs, maxBody, function (status, bytes) {
+      if (bytes && bytes.length) QW.withBytes(bytes, function (p, n) { _qw_http_done(QW.app, id, status, p, n); });
+      else _qw_http_done(QW.app, id, status, 0, 0);
+    });
+  },
+
+  qw_image_get: function (url, sprite, totalMs, maxBody) {
+    var name = UTF8ToString(sprite);
+    QW.fetchLimited(UTF8ToString(url), totalMs, totalMs, maxBody, function (status, bytes) {
+      var end = function (ok) { QW.withUTF8(name, function (s) { _qw_image_done(QW.app, s, ok ? 1 : 0); }); };
+      if (status !== 200 || !bytes) { end(false); return; }
+      createImageBitmap(new Blob([bytes], {type: 'image/png'})).then(function (bitmap) {
+        QW.runtime[name] = {bitmap: bitmap, w: bitmap.width, h: bitmap.height};
+        end(true);
+        QW.repaint();
+      }, function () { end(false); });
+    });
+  },
+
+  qw_file_put: function (name, bytes, length) {
+    var key = UTF8ToString(name), value = HEAPU8.slice(bytes, bytes + length).buffer;
+    var fail = function (e) {
+      QW.withUTF8(key, function (n) { QW.withUTF8(String(e && e.name || 'not stored'), function (r) { _qw_file_failed(QW.app, n, r); }); });
+    };
+    try {
+      // One transaction per file: it lands whole or not at all.
+      var tx = QW.db.transaction('files', 'readwrite');
+      tx.objectStore('files').put(value, key);
+      tx.onerror = function () { fail(tx.error); };
+      tx.onabort = function () { fail(tx.error); };
+    } catch (e) {
+      fail(e);
+    }
+  },
+
+  // [SECTION] drawing entry points
+
+  qw_draw: function (ops, count, strings, clear) {
+    QW.frame = {ops: QW.parse(ops, count, strings), clear: clear};
+    QW.repaint();
+  },
+
+  qw_raster: function (ops, count, strings, w, h, clear, x, y, cw, ch, length) {
+    var c = document.createElement('canvas');
+    c.width = w; c.height = h;
+    var ctx = c.getContext('2d');
+    QW.paint(ctx, QW.parse(ops, count, strings), clear, 1, 0, 0, w, h);
+    var out = c;
+    if (x !== 0 || y !== 0 || cw !== w || ch !== h) {
+      out = document.createElement('canvas');
+      out.width = Math.max(1, cw); out.height = Math.max(1, ch);
+      out.getContext('2d').drawImage(c, -x, -y);
+    }
+    var bin = atob(out.toDataURL('image/png').split(',')[1]);
+    var p = _malloc(bin.length);
+    for (var i = 0; i < bin.length; i++) HEAPU8[p + i] = bin.charCodeAt(i);
+    HEAP32[length >> 2] = bin.length;
+    return p;
+  },
+
+  qw_sprite_png: function (name, bytes, length) {
+    var key = UTF8ToString(name), data = HEAPU8.slice(bytes, bytes + length);
+    QW.runtime[key] = {bitmap: null, w: 0, h: 0};
+    createImageBitmap(new Blob([data], {type: 'image/png'})).then(function (bitmap) {
+      if (!QW.runtime[key]) return;
+      QW.runtime[key] = {bitmap: bitmap, w: bitmap.width, h: bitmap.height};
+      QW.repaint();
+    }, function () {});
+  },
+
+  qw_sprite_release: function (name) { delete QW.runtime[UTF8ToString(name)]; },
+
+  qw_art: function (name, file, frame, w, h, ox, oy) {
+    var key = UTF8ToString(name);
+    (QW.sprites[key] = QW.sprites[key] || [])[frame] = {src: 'art/' + UTF8ToString(file), w: w, h: h, ox: ox, oy: oy};
+  },
+
+  qw_font: function (name, px, bold) {
+    QW.fontSpecs = QW.fontSpecs || {};
+    QW.fontSpecs[UTF8ToString(name)] = {px: px, bold: !!bold};
+  },
+
+  qw_boot: function () { QW.boot(); },
+
+  // [SECTION] sound entry points
+
+  qw_sound_add: function (name, samples, count, rate) {
+    QW.sounds[UTF8ToString(name)] = {samples: HEAP16.slice(samples >> 1, (samples >> 1) + count), rate: rate};
+  },
+
+  qw_sound_play: function (name, priority, loop) {
+    var s = QW.sounds[UTF8ToString(name)];
+    if (!QW.audio || QW.audio.state !== 'running' || !s || !s.buffer) return;
+    var src = QW.audio.createBufferSource();
+    src.buffer = s.buffer;
+    src.loop = !!loop;
+    src.connect(QW.audio.destination);
+    src.start();
+  },
+
+  // [SECTION] share and links
+
+  qw_open_url: function (address) {
+    window.open(UTF8ToString(address), '_blank', 'noopener,noreferrer');
+  },
+
+  qw_share_png: function (bytes, length, text) {
+    var data = HEAPU8.slice(bytes, bytes + length), words = UTF8ToString(text);
+    var file = new File([data], 'quillaro.png', {type: 'image/png'});
+    var done = function (how) { _qw_share_done(QW.app, how); };
+    if (navigator.canShare && navigator.canShare({files: [file]})) {
+      navigator.share({files: [file], text: words || undefined}).then(function () { done(1); }, function () { done(0); });
+      return;
+    }
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(file);
+    a.download = 'quillaro.png';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+    done(2);
+  },
+
+  // [SECTION] input
+
+  qw_want_text: function (on) {
+    var field = document.getElementById('typing');
+    if (!field) return;
+    if (on && document.activeElement !== field) field.focus({preventScroll: true});
+    if (!on && document.activeElement === field) field.blur();
+  },
+};
+
+autoAddDeps(LibraryQuillaro, '$QW');
+mergeInto(LibraryManager.library, LibraryQuillaro);

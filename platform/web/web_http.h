@@ -1,0 +1,40 @@
+// HTTP in the browser: fetch, with the desktop client's rules.
+//  - supports: GET over http and https; the same body cap and time-outs; every failure as the
+//    same negative status the desktop's client gives (-7 refused or unreachable, -28 time-out,
+//    -63 a body over the cap, -1 another scheme); redirects are never followed.
+//  - lacks: the status of a redirect, which the browser hides: it is reported as 300.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/http.h"
+
+namespace q {
+
+struct WebHttpLimits {
+  long connect_timeout_ms = 5000, total_timeout_ms = 15000;
+  std::size_t max_body = std::size_t(1) << 20;
+};
+
+class WebHttp : public Http {
+ public:
+  explicit WebHttp(WebHttpLimits limits) : limits_(limits) {}
+  int get(const std::string& url) override;
+  std::vector<HttpReply> poll() override;
+  int in_flight() const override { return int(waiting_.size() + done_.size()); }
+  std::vector<std::string> pending() const;
+  // [Page] a fetch ended.
+  void done(int id, int status, std::string body);
+
+ private:
+  WebHttpLimits limits_;
+  int next_id_ = 1;
+  std::map<int, std::string> waiting_;  // id → address
+  std::vector<HttpReply> done_;
+};
+
+// Whether an address may be fetched at all: http or https.
+bool web_fetchable(const std::string& url);
+
+}  // namespace q

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/static_site.h"
+
 namespace q::server {
 namespace {
 
@@ -36,6 +38,19 @@ std::string endpoint_text(const tcp::endpoint& ep) {
 }
 
 class Session;
+
+// A request for the site, answered from its folder (files are small, and the OS caches them).
+template <class Req>
+Response site_response(const StaticSite& site, const Request& in, const Req& req) {
+  SiteReply s = site.serve(in.method, in.target, req[http::field::if_none_match], req[http::field::accept_encoding]);
+  Response r;
+  r.status = s.status;
+  r.content_type = s.content_type;
+  r.body = std::move(s.body);
+  r.headers = std::move(s.headers);
+  r.log = in.target.substr(0, in.target.find('?'));
+  return r;
+}
 
 // One thread, its own io_context and its own listening socket on the shared port
 // (SO_REUSEPORT): the kernel spreads connections over the workers, and no connection's
@@ -158,6 +173,8 @@ class Session : public std::enable_shared_from_this<Session> {
     in.now_ms = unix_ms();
     busy_ = true;
     bool keep_alive = req.keep_alive();
+    if (const StaticSite* site = worker_.options().site; site && StaticSite::owns(in.target))
+      return reply(site_response(*site, in, req), in.method, keep_alive && !worker_.stopping(), t0);
     if (auto r = worker_.service().handle_now(in))
       return reply(*r, in.method, keep_alive && !worker_.stopping(), t0);
     Service& service = worker_.service();
@@ -176,6 +193,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.set(http::field::server, "quillaro-server");
     res_.set(http::field::content_type, r.content_type);
     if (r.status == 405) res_.set(http::field::allow, "GET");
+    for (const auto& [name, value] : r.headers) res_.set(name, value);
     res_.body() = r.body;
     res_.keep_alive(keep_alive);
     res_.prepare_payload();

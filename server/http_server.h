@@ -9,12 +9,15 @@
 
 namespace q::server {
 
+class StaticSite;
+
 struct ListenOptions {
   std::string host = "127.0.0.1";
   unsigned short port = 8080;
   int threads = 1;      // workers, each with its own connections
   int db_threads = 64;  // where requests that wait on the database run
   int timeout_s = 10;  // a request must arrive whole within this, idle keep-alive included
+  const StaticSite* site = nullptr;  // --web: the game's site beside the endpoints
 };
 
 // Binds, prints "listening on HOST:PORT" on standard output, and serves until a signal has

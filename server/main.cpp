@@ -13,6 +13,7 @@
 #include "server/http_server.h"
 #include "server/puzzles.h"
 #include "server/query.h"
+#include "server/static_site.h"
 
 namespace {
 using namespace q::server;
@@ -20,7 +21,7 @@ using namespace q::server;
 const char* const kUsage =
     "usage: quillaro-server [--listen HOST:PORT] [--db sqlite:PATH|postgresql://...] [--threads N] [--db-threads N]\n"
     "                       [--score-rate N] [--puzzle-rate N] [--address-rate N] [--timeout SECONDS]\n"
-    "                       [--score-code CODE] [--quiz-code CODE] [--config FILE]\n"
+    "                       [--score-code CODE] [--quiz-code CODE] [--config FILE] [--web DIR]\n"
     "       quillaro-server puzzles [--db ...] [--from LEVEL]\n";
 
 std::string default_db() {
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   listen.threads = int(std::max(1u, std::thread::hardware_concurrency()));
   std::string db;
   std::optional<int> from;
+  std::string web;  // the folder of the game's site, served at /
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& k = a[i];
     if (k == "--help" || k == "-h") {
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
       config.score_code = v;
     } else if (k == "--quiz-code") {
       config.quiz_code = v;
+    } else if (k == "--web") {
+      web = v;
     } else if (k == "--config") {
       std::ifstream in(v);
       if (!in) return usage("cannot read " + v);
@@ -127,6 +131,15 @@ int main(int argc, char** argv) {
     if (puzzles) return print_puzzles(db, from);
     // Writers beyond the pool wait their turn; twenty connections keep several servers within
     // PostgreSQL's usual 100.
+    std::optional<StaticSite> site;
+    if (!web.empty()) {
+      try {
+        site.emplace(web);
+      } catch (const std::runtime_error& e) {
+        return usage(e.what());
+      }
+      listen.site = &*site;
+    }
     Service service(config, open_storage(db, std::min(listen.db_threads, 20)));
     return serve(service, listen);
   } catch (const StorageError& e) {

@@ -19,10 +19,11 @@ add_library(quillaro_server_core STATIC
 target_include_directories(quillaro_server_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaro_server_core PUBLIC SQLite::SQLite3 PostgreSQL::PostgreSQL PNG::PNG)
 
-add_executable(quillaro-server server/main.cpp server/http_server.cpp)
+add_executable(quillaro-server server/main.cpp server/http_server.cpp server/static_site.cpp)
 target_link_libraries(quillaro-server PRIVATE quillaro_server_core Boost::headers Threads::Threads)
 
-add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/e2e_test.cpp)
+add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/e2e_test.cpp
+  tests/server/static_site_test.cpp)
 target_link_libraries(quillaro_server_tests PRIVATE quillaro_server_core Boost::headers
   GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(quillaro_server_tests PRIVATE

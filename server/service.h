@@ -51,6 +51,7 @@ struct Response {
   std::string body;
   std::string log;   // the path and the query's keys, never its values
   std::string note;  // an error worth logging, if any
+  std::vector<std::pair<std::string, std::string>> headers;  // beyond the type and length
 };
 
 class Service {

@@ -1,5 +1,7 @@
 #include "platform/web/web_files.h"
 
+#include <utility>
+
 #include "platform/web/js_bridge.h"
 
 namespace q {

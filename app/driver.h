@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/curl/curl_http.h"
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
+#include "platform/screen.h"
 #include "platform/headless/headless.h"
 #include "runtime/catalog.h"
 #include "runtime/game.h"
@@ -24,7 +25,7 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> save_dir;
   PlatformType platform = PlatformType::android;
-  int display_height = 1136;  // device pixels, as the headless device reports it
+  int display_height = kScreenHeight;  // device pixels, as the headless device reports it
   std::uint64_t seed = 1;
   bool seed_given = false;
   std::vector<std::pair<std::string, std::string>> sets;
@@ -36,7 +37,7 @@ struct UsageError : std::runtime_error {
 };
 
 // The real client's time-outs from the build settings (the desktop's too).
-CurlLimits http_limits(const Settings& s);
+HttpLimits http_limits(const Settings& s);
 
 // Parses the command line; throws UsageError with a message for the player.
 Options parse_options(int argc, char** argv);

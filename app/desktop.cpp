@@ -1,6 +1,7 @@
 // [SECTION] SDL  [SECTION] the desktop game  [SECTION] input  [SECTION] the loop
 // [SECTION] screenshots of recorded frames
 #include <SDL2/SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -337,6 +338,13 @@ int run_desktop(const Options& options) {
   try {
     Desktop desktop(options);
     desktop.start();
+    if (options.report_first_frame) {
+      desktop.frame();
+      timespec t{};
+      clock_gettime(CLOCK_MONOTONIC, &t);
+      std::printf("present %lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
+      return 0;
+    }
     return desktop.run();
   } catch (const FolderInUse& e) {
     std::fprintf(stderr, "quillaro: %s\n", e.what());

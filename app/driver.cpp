@@ -132,6 +132,8 @@ Options parse_options(int argc, char** argv) {
       std::string m = need(i);
       if (m != "real" && m != "scripted") throw UsageError("--http takes real or scripted, not " + m);
       o.http_real = m == "real";
+    } else if (a == "--report-first-frame") {
+      o.report_first_frame = true;
     } else if (a == "--set") {
       std::string kv = need(i);
       auto eq = kv.find('=');

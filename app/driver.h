@@ -30,6 +30,9 @@ struct Options {
   bool seed_given = false;
   std::vector<std::pair<std::string, std::string>> sets;
   bool http_real = false;  // --http real: requests go to the network, not to the script
+  // --report-first-frame: the desktop prints when its first frame was presented, then ends
+  // (how the benchmarks time a cold start from outside the process).
+  bool report_first_frame = false;
 };
 
 struct UsageError : std::runtime_error {

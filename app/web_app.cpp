@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/screen.h"
 #include "platform/web/js_bridge.h"
 #include "screens/catalog.h"
 
 namespace q {
 namespace {
-constexpr int kScreenW = 640, kScreenH = 1136;
+constexpr int kScreenW = kScreenWidth, kScreenH = kScreenHeight;
 
 long setting_ms(const Settings& s, const char* key, long fallback) {
   const std::string& v = s.get(key);
@@ -24,8 +25,8 @@ Settings web_settings(const WebOptions& o) {
 }
 }  // namespace
 
-WebHttpLimits web_http_limits(const Settings& s) {
-  WebHttpLimits l;
+HttpLimits web_http_limits(const Settings& s) {
+  HttpLimits l;
   l.connect_timeout_ms = setting_ms(s, "http_connect_timeout_ms", l.connect_timeout_ms);
   l.total_timeout_ms = setting_ms(s, "http_timeout_ms", l.total_timeout_ms);
   return l;

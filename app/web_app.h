@@ -93,6 +93,6 @@ class WebApp {
   bool pointer_down_ = false;
 };
 
-WebHttpLimits web_http_limits(const Settings& s);
+HttpLimits web_http_limits(const Settings& s);
 
 }  // namespace q

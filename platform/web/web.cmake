@@ -19,21 +19,29 @@ add_custom_command(
   COMMENT "Compiling the level tables (host generator)"
   VERBATIM)
 
-file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS
-  runtime/*.cpp content/*.cpp puzzle/*.cpp store/*.cpp screens/*.cpp online/*.cpp outreach/*.cpp art/*.cpp
-  platform/*.cpp)
-# Desktop-only services (curl, SDL, the disk and its file lock, the image worker thread) stay out.
-list(FILTER WEB_GAME_SOURCES EXCLUDE REGEX "/platform/(sdl|curl|web)/|/platform/disk_files.cpp|/platform/http_images.cpp")
-add_library(quillaro_game STATIC ${WEB_GAME_SOURCES} ${QUILLARO_LEVELS_CPP} ${CMAKE_BINARY_DIR}/generated/settings_defaults.cpp)
+# The same game library as the desktop's: no curl, no threads, no SDL.
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
+  runtime/*.cpp content/*.cpp puzzle/*.cpp store/*.cpp screens/*.cpp online/*.cpp outreach/*.cpp art/*.cpp)
+file(GLOB GAME_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
+add_library(quillaro_game STATIC ${GAME_SOURCES} ${GAME_PLATFORM_SOURCES} ${QUILLARO_LEVELS_CPP}
+            ${CMAKE_BINARY_DIR}/generated/settings_defaults.cpp)
 target_include_directories(quillaro_game PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_include_directories(quillaro_game SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/sysinc)
 target_compile_options(quillaro_game PUBLIC -fexceptions)
+
+# The desktop's player-facing stand-ins (sign-in, feed, adverts, game services), on the
+# browser's stand-in for the operating system; and the headless doubles, for the driver.
+file(GLOB STANDIN_SOURCES CONFIGURE_DEPENDS platform/desktop/*.cpp)
+list(FILTER STANDIN_SOURCES EXCLUDE REGEX "/share_sheet.cpp$")  # the browser shares through its own
+file(GLOB HEADLESS_SOURCES CONFIGURE_DEPENDS platform/headless/*.cpp)
+add_library(quillaro_standins STATIC ${STANDIN_SOURCES} ${HEADLESS_SOURCES})
+target_link_libraries(quillaro_standins PUBLIC quillaro_game)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
 set(WEB_JS ${CMAKE_SOURCE_DIR}/platform/web/quillaro.js)
 set(SITE ${CMAKE_BINARY_DIR}/site)
 add_executable(quillaro_web app/web_main.cpp app/web_app.cpp ${WEB_SOURCES})
-target_link_libraries(quillaro_web PRIVATE quillaro_game)
+target_link_libraries(quillaro_web PRIVATE quillaro_standins)
 set_target_properties(quillaro_web PROPERTIES OUTPUT_NAME quillaro SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE}
                       LINK_DEPENDS ${WEB_JS})
 # No threads, no ASYNCIFY: the browser calls one step function per animation frame.

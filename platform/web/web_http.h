@@ -12,14 +12,9 @@
 
 namespace q {
 
-struct WebHttpLimits {
-  long connect_timeout_ms = 5000, total_timeout_ms = 15000;
-  std::size_t max_body = std::size_t(1) << 20;
-};
-
 class WebHttp : public Http {
  public:
-  explicit WebHttp(WebHttpLimits limits) : limits_(limits) {}
+  explicit WebHttp(HttpLimits limits) : limits_(limits) {}
   int get(const std::string& url) override;
   std::vector<HttpReply> poll() override;
   int in_flight() const override { return int(waiting_.size() + done_.size()); }
@@ -28,7 +23,7 @@ class WebHttp : public Http {
   void done(int id, int status, std::string body);
 
  private:
-  WebHttpLimits limits_;
+  HttpLimits limits_;
   int next_id_ = 1;
   std::map<int, std::string> waiting_;  // id → address
   std::vector<HttpReply> done_;

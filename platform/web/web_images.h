@@ -14,7 +14,7 @@ class WebRenderer;
 
 class WebImages : public Images {
  public:
-  WebImages(WebRenderer& renderer, WebHttpLimits limits) : renderer_(renderer), limits_(limits) {}
+  WebImages(WebRenderer& renderer, HttpLimits limits) : renderer_(renderer), limits_(limits) {}
   void load(const std::string& url, const std::string& sprite) override;
   ImageState state(const std::string& sprite) const override;
   void release(const std::string& sprite) override;
@@ -23,7 +23,7 @@ class WebImages : public Images {
 
  private:
   WebRenderer& renderer_;
-  WebHttpLimits limits_;
+  HttpLimits limits_;
   std::map<std::string, ImageState> states_;
 };
 

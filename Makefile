@@ -13,15 +13,18 @@ DEPS := cmake ninja-build g++ pkg-config \
 # The browser front end and its tests: emscripten, a headless Chromium driven by Selenium.
 DEPS += emscripten node-acorn binaryen chromium chromium-driver python3-selenium python3-pil
 WEB_BUILD ?= build-web
+# WEB=0: make test leaves the web build and its browser suite out (make sanitize does).
+WEB ?= 1
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build play test bench sanitize fuzz clean web
+.PHONY: deps configure build play test bench sanitize fuzz clean web play-web
 deps:
 	@sh tools/deps.sh $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DQUILLARO_SANITIZE=$(SANITIZE) > /dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DQUILLARO_SANITIZE=$(SANITIZE) \
+	  -DQUILLARO_WEB_SITE=$(if $(filter 1,$(WEB)),$(CURDIR)/$(WEB_BUILD)/site,) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -33,6 +36,10 @@ play: build
 web: configure
 	@bash tools/web.sh $(BUILD) $(WEB_BUILD) $(JOBS)
 
+# The score server serving the browser build on a free loopback port; prints the address.
+play-web: build web
+	@bash tools/play_web.sh $(BUILD) $(WEB_BUILD)/site
+
 .PHONY: server bench-server
 # The score server: its two databases, libpng for avatars, and PostgreSQL for its tests.
 DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql
@@ -40,7 +47,7 @@ DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql
 server: build
 	./$(BUILD)/quillaro-server --listen 127.0.0.1:8080 $(SERVER_ARGS)
 
-test: build
+test: build $(if $(filter 1,$(WEB)),web)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
@@ -51,7 +58,7 @@ bench-server: build
 	@bash bench/server/run.sh $(BUILD)
 
 sanitize:
-	@$(MAKE) test BUILD=build-asan TYPE=Debug SANITIZE=ON
+	@$(MAKE) test BUILD=build-asan TYPE=Debug SANITIZE=ON WEB=0
 
 # Every fuzz target for FUZZ_SECONDS each, in a clang build of its own; fails on any finding.
 fuzz: deps

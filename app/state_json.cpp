@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "app/driver.h"
+#include "app/state_json.h"
 #include "store/save_store.h"
 
 namespace q {
@@ -12,9 +13,9 @@ Json number(double v) {
   return v;
 }
 
-Json save_json(HeadlessPlatform& p) {
+Json save_json(Files& files) {
   Json out = Json::object();
-  auto text = p.services.files.read(kSaveFile);
+  auto text = files.read(kSaveFile);
   if (!text) return out;
   for (const auto& section : IniStore::parse(*text))
     if (section.name == kSaveSection)
@@ -41,6 +42,10 @@ Json game_state(Game& g, HeadlessPlatform& p) {
 }
 
 Json game_state(Game& g, HeadlessPlatform& p, const std::vector<std::string>& http_pending) {
+  return game_state(g, p.services.files, p.log, http_pending);
+}
+
+Json game_state(Game& g, Files& files, EventLog& log, const std::vector<std::string>& http_pending) {
   const Globals& v = g.globals();
   Json objects = Json::array();
   for (Object* o : g.objects()) {
@@ -57,12 +62,12 @@ Json game_state(Game& g, HeadlessPlatform& p, const std::vector<std::string>& ht
        {{"land", v.land}, {"adspop", v.adspop}, {"fac_id", v.fac_id}, {"name", v.name}, {"Auth", v.Auth},
         {"page", v.page}, {"ef", v.ef}, {"checksf", v.checksf}, {"textquiz", v.textquiz}, {"bi1quiz", v.bi1quiz},
         {"bi2quiz", v.bi2quiz}, {"bi3quiz", v.bi3quiz}}},
-      {"save", save_json(p)},
+      {"save", save_json(files)},
       {"view", {{"left", number(g.view_left)}, {"top", number(g.view_top)}}},
       {"objects", std::move(objects)},
       {"dialog", dialog_json(g.dialogs())},
       {"http_pending", http_pending},
-      {"events", p.log.drain()},
+      {"events", log.drain()},
   };
 }
 

@@ -21,6 +21,7 @@ long setting_ms(const Settings& s, const char* key, long fallback) {
 Settings web_settings(const WebOptions& o) {
   Settings s;
   if (!o.origin.empty()) s.set("base_address", o.origin);
+  for (const auto& [k, v] : o.sets) s.set(k, v);
   return s;
 }
 }  // namespace
@@ -45,15 +46,17 @@ WebApp::WebApp(WebOptions options, WebFiles files)
     : options_(std::move(options)),
       files_(std::move(files)),
       http_(web_http_limits(web_settings(options_))),
-      image_http_(web_http_limits(web_settings(options_))),
       images_(renderer_, web_http_limits(web_settings(options_))),
       device_(kScreenH),
+      ads_(web_settings(options_).get("ad_standins") != "0"),
       share_(files_),
       game_services_(files_),
       notice_(files_) {
   Settings settings = web_settings(options_);
   services_.reset(new Services{renderer_, audio_, files_, http_, images_, device_, ads_, ads_, facebook_, share_,
-                               game_services_, nullptr});
+                               game_services_, &log_});
+  audio_.log = http_.log = images_.log = device_.log = share_.log = &log_;
+  scripted_ = std::make_unique<WebScripted>(*this);
   // The desktop's order: the save notice lowest, the sign-in sheet on top.
   services_->overlays = {&notice_, &ads_.banner(), &feed_sheet_, &game_services_, &ads_.card(), &facebook_};
   facebook_.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet_.show(fields); };
@@ -71,6 +74,8 @@ void WebApp::step(double now_ms) {
     next_ms_ += period;
   }
 }
+
+std::string WebApp::command(const std::string& line) { return web_command(*this, *scripted_, line); }
 
 void WebApp::frame() {
   game_->frame();

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/web_commands.h"
 #include "platform/desktop/desktop_ads.h"
 #include "platform/desktop/desktop_facebook.h"
 #include "platform/desktop/feed_sheet.h"
@@ -31,6 +34,7 @@ struct WebOptions {
   std::uint64_t seed = 1;
   bool stopped_clock = false;  // ?driver=1: only `frames N` moves the game
   std::string origin;          // the page's own, where the scores are asked for
+  std::vector<std::pair<std::string, std::string>> sets;  // ?set=KEY=VALUE; unknown keys are ignored
 };
 
 // Where the 640 x 1136 screen lands on the page, in CSS pixels: scaled to fit, centred.
@@ -54,6 +58,13 @@ class WebApp {
   WebShare& share() { return share_; }
   WebAudio& audio() { return audio_; }
   EventLog& log() { return log_; }
+  WebDevice& device() { return device_; }
+  const Catalog& catalog() const { return catalog_; }
+  // After a driver command ran frames: the page follows what the game now wants typed.
+  void after_command() { follow_text_input(); }
+  // One line of the driver's language (see app/web_commands.h).
+  std::string command(const std::string& line);
+  bool busy() { return http_.in_flight() > 0 || game_->replies_waiting(); }
   Services& services() { return *services_; }
   const WebOptions& options() const { return options_; }
 
@@ -71,10 +82,12 @@ class WebApp {
   WebRenderer renderer_;
   WebAudio audio_;
   WebFiles files_;
-  WebHttp http_, image_http_;
+  WebHttp http_;
   WebImages images_;
   WebDevice device_;
-  EventLog log_;  // the stand-ins' record; drained each frame, nobody reads it in a page
+  // What the services and the game's dialogs did: the driver's `state` drains it, and a page
+  // that runs on its own clock drains it every frame.
+  EventLog log_;
   DesktopAds ads_;
   DesktopFacebook facebook_{"Player", &log_};
   WebShare share_;
@@ -84,6 +97,7 @@ class WebApp {
   std::unique_ptr<Services> services_;
   Catalog catalog_;
   std::unique_ptr<Game> game_;
+  std::unique_ptr<WebScripted> scripted_;
   PageView view_;
   void frame();
   Overlay* typing_overlay() const;

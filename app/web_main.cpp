@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,11 +29,18 @@ EMSCRIPTEN_KEEPALIVE void qw_files_unreadable(WebFiles* f, const char* name, con
 
 // Takes the loaded files over. `seed` arrives as two halves: a double holds only 53 bits.
 EMSCRIPTEN_KEEPALIVE WebApp* qw_create(WebFiles* files, unsigned seed_hi, unsigned seed_lo, int stopped_clock,
-                                       const char* origin) {
+                                       const char* origin, const char* sets) {
   q::WebOptions o;
   o.seed = (std::uint64_t(seed_hi) << 32) | seed_lo;
   o.stopped_clock = stopped_clock != 0;
   o.origin = origin;
+  std::string lines = sets;
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = std::min(lines.find('\n', at), lines.size());
+    std::string kv = lines.substr(at, end - at);
+    if (auto eq = kv.find('='); eq != std::string::npos && eq > 0) o.sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    at = end + 1;
+  }
   WebFiles loaded = std::move(*files);
   delete files;
   return new WebApp(std::move(o), std::move(loaded));
@@ -51,6 +59,29 @@ EMSCRIPTEN_KEEPALIVE void qw_composition(WebApp* app, const char* utf8) { app->c
 EMSCRIPTEN_KEEPALIVE void qw_hidden(WebApp* app, int hidden) { app->set_hidden(hidden != 0); }
 EMSCRIPTEN_KEEPALIVE double qw_frames_drawn(WebApp* app) { return double(app->renderer().frames_drawn()); }
 EMSCRIPTEN_KEEPALIVE int qw_ended(WebApp* app) { return app->game().ended() ? 1 : 0; }
+
+// The driver's language: what it prints, in a buffer from malloc the page frees.
+EMSCRIPTEN_KEEPALIVE char* qw_command(WebApp* app, const char* line) {
+  std::string out = app->command(line);
+  char* p = static_cast<char*>(std::malloc(out.size() + 1));
+  std::memcpy(p, out.c_str(), out.size() + 1);
+  return p;
+}
+// The middle of an object's image in screen pixels, where `tapobj` taps: false when the
+// screen has no such object.
+EMSCRIPTEN_KEEPALIVE int qw_centre(WebApp* app, const char* name, int index, double* x, double* y) {
+  q::Game& g = app->game();
+  int seen = 0;
+  for (q::Object* o : g.objects())
+    if (o->name() == name && seen++ == index) {
+      q::Bounds b = o->bounds();
+      *x = (b.left + b.right) / 2 - g.view_left;
+      *y = (b.top + b.bottom) / 2 - g.view_top;
+      return 1;
+    }
+  return 0;
+}
+EMSCRIPTEN_KEEPALIVE int qw_busy(WebApp* app) { return app->busy() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void qw_http_done(WebApp* app, int id, int status, const char* body, int length) {
   app->http().done(id, status, std::string(body ? body : "", body ? std::size_t(length) : 0));

@@ -64,7 +64,11 @@ var LibraryQuillaro = {
       var seed = BigInt.asUintN(64, BigInt(given)), half = BigInt(4294967296);
       QW.driver = p.get('driver') === '1';
       QW.app = QW.withUTF8(location.origin, function (origin) {
-        return _qw_create(files, Number(seed / half), Number(seed % half), QW.driver ? 1 : 0, origin);
+        // ?set=KEY=VALUE, as the desktop's --set: build settings for this run.
+        var sets = p.getAll('set').join('\n');
+        return QW.withUTF8(sets, function (s) {
+          return _qw_create(files, Number(seed / half), Number(seed % half), QW.driver ? 1 : 0, origin, s);
+        });
       });
       QW.canvas = document.getElementById('screen');
       QW.ctx = QW.canvas.getContext('2d', {alpha: false});
@@ -72,6 +76,7 @@ var LibraryQuillaro = {
       window.addEventListener('resize', QW.resize);
       QW.listen();
       _qw_start(QW.app);
+      QW.expose();
       say('');
       document.body.classList.add('running');
       var tick = function (t) {
@@ -438,6 +443,86 @@ var LibraryQuillaro = {
         history.pushState({quillaro: 1}, '');
         _qw_key(app, 1, 0);
       });
+    },
+
+    // [SECTION] driver
+
+    // window.quillaro: the driver's language and what tests read of the page.
+    expose: function () {
+      var app = QW.app;
+      var run = function (line) {
+        return QW.withUTF8(line, function (p) {
+          var out = _qw_command(app, p), text = UTF8ToString(out);
+          _free(out);
+          return text;
+        });
+      };
+      var api = {
+        // One line of the headless driver's language; resolves to what it prints, or rejects
+        // with its error. `settle` waits for real replies between frames, as a player would.
+        command: function (line) {
+          var w = String(line).trim().split(/\s+/);
+          if (w[0] === 'settle' && w.length <= 2) {
+            var most = w.length > 1 ? Number(w[1]) : 600;
+            if (!(most >= 0) || Math.floor(most) !== most) return Promise.reject(new Error('bad frame count: ' + w[1]));
+            return new Promise(function (resolve) {
+              var i = 0;
+              var next = function () {
+                if (i++ >= most || !_qw_busy(app)) { resolve(''); return; }
+                run('frames 1');
+                setTimeout(next, 1000 / 60);
+              };
+              next();
+            });
+          }
+          try {
+            var text = run(String(line));
+            if (text.startsWith('error: ')) return Promise.reject(new Error(text.slice(7).trimEnd()));
+            return Promise.resolve(text);
+          } catch (e) {
+            return Promise.reject(e);
+          }
+        },
+        framesDrawn: function () { return QW.drawn; },
+        view: function () { return [QW.view.x, QW.view.y, QW.view.scale]; },
+        // Where `tapobj NAME I` would tap, in screen pixels; null when there is no such object.
+        centre: function (name, index) {
+          var xy = _malloc(16);
+          try {
+            var found = QW.withUTF8(String(name), function (p) { return _qw_centre(app, p, index || 0, xy, xy + 8); });
+            return found ? [HEAPF64[xy >> 3], HEAPF64[(xy >> 3) + 1]] : null;
+          } finally {
+            _free(xy);
+          }
+        },
+        backing: function () { return [QW.canvas.width, QW.canvas.height, QW.dpr]; },
+        // The boxes of the last frame's texts, in screen pixels: where antialiasing differs.
+        textBoxes: function () {
+          if (!QW.frame) return [];
+          return QW.frame.ops.filter(function (op) { return op.k === 1; }).map(function (op) {
+            var l = QW.layout(op);
+            if (!l) return null;
+            var top = op.va === 0 ? 0 : op.va === 1 ? l.height / 2 : l.height;
+            var anchor = op.ha === 0 ? 0 : op.ha === 1 ? Math.floor(l.width / 2) : l.width;
+            return [Math.round(op.x) - anchor, Math.round(op.y - top), l.width, l.height];
+          }).filter(Boolean);
+        },
+        // A text drawn by the game's own text path, black on white, as a PNG data address.
+        textImage: function (text, font, scale) {
+          var k = scale || 1, c = document.createElement('canvas');
+          c.width = 640 * k; c.height = 200 * k;
+          var ctx = c.getContext('2d');
+          ctx.fillStyle = '#fff'; ctx.fillRect(0, 0, c.width, c.height);
+          ctx.setTransform(k, 0, 0, k, 0, 0);
+          QW.text(ctx, {text: text, font: font, x: 40, y: 40, ha: 0, va: 0, color: 255, alpha: 1, sep: -1, wrap: -1, clip: -1});
+          return c.toDataURL('image/png');
+        },
+        memory: function () {
+          return {wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0};
+        },
+      };
+      window.quillaro = api;
+      window.dispatchEvent(new Event('quillaro-ready'));
     },
 
     // [SECTION] network

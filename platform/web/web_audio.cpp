@@ -5,6 +5,7 @@
 namespace q {
 
 void WebAudio::play(const std::string& sound, int priority, bool loop) {
+  if (log) log->add("sound", sound);
   qw_sound_play(sound.c_str(), priority, loop ? 1 : 0);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/event_log.h"
 
 namespace q {
 
@@ -14,6 +15,7 @@ class WebAudio : public Audio {
   void play(const std::string& sound, int priority, bool loop) override;
   // The game's sounds, handed to the page once at start.
   void prepare();
+  EventLog* log = nullptr;  // where plays are recorded, when anyone listens
 };
 
 }  // namespace q

@@ -6,6 +6,7 @@
 namespace q {
 
 void WebDevice::open_url(const std::string& address) {
+  if (log) log->add("open", address);
   if (web_fetchable(address)) qw_open_url(address.c_str());  // no script or file addresses
 }
 

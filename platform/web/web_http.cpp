@@ -10,6 +10,7 @@ bool web_fetchable(const std::string& url) { return url.rfind("http://", 0) == 0
 
 int WebHttp::get(const std::string& url) {
   int id = next_id_++;
+  if (log) log->add("http", url);
   if (!web_fetchable(url)) {
     done_.push_back(HttpReply{id, -1, url, ""});  // as curl's "unsupported protocol"
     return id;

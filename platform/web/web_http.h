@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/event_log.h"
 #include "platform/http.h"
 
 namespace q {
@@ -21,6 +22,7 @@ class WebHttp : public Http {
   std::vector<std::string> pending() const;
   // [Page] a fetch ended.
   void done(int id, int status, std::string body);
+  EventLog* log = nullptr;  // where requests are recorded, when anyone listens
 
  private:
   HttpLimits limits_;

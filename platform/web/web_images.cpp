@@ -6,6 +6,7 @@
 namespace q {
 
 void WebImages::load(const std::string& url, const std::string& sprite) {
+  if (log) log->add("image", url);
   if (!web_fetchable(url)) {
     states_[sprite] = ImageState::failed;
     return;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/event_log.h"
 #include "platform/images.h"
 #include "platform/web/web_http.h"
 
@@ -20,6 +21,7 @@ class WebImages : public Images {
   void release(const std::string& sprite) override;
   // [Page] a load ended: the picture is already the sprite's, or it failed.
   void done(const std::string& sprite, bool ok);
+  EventLog* log = nullptr;  // where loads are recorded, when anyone listens
 
  private:
   WebRenderer& renderer_;

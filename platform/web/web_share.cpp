@@ -5,6 +5,7 @@
 namespace q {
 
 void WebShare::share_image(const std::string& file, const std::string& text) {
+  if (log) log->add("share", EventLog::Json{{"file", file}, {"text", text}});
   auto png = files_.read(file);
   if (!png) {
     finished_ = ShareResult{};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/share.h"
 
@@ -19,6 +20,9 @@ class WebShare : public ShareSheet {
   std::optional<ShareResult> take_finished() override { return std::exchange(finished_, std::nullopt); }
   // [Page] how it ended: 0 cancelled or failed, 1 shared, 2 downloaded.
   void done(int how);
+  // The driver's `share finish`: as if the page's sheet had ended so.
+  void finish(ShareResult r) { finished_ = std::move(r); }
+  EventLog* log = nullptr;  // where shares are recorded, when anyone listens
 
  private:
   Files& files_;

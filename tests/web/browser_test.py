@@ -1,0 +1,344 @@
+#!/usr/bin/python3
+"""The browser front end in headless Chromium, against quillaro-server --web on loopback.
+
+Usage: browser_test.py --server BIN --game BIN --site DIR [unittest arguments]
+"""
+import argparse
+import base64
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+ARGS = None
+SCORE_CODE = 'qlrscor'
+
+
+def b64(text):
+    return base64.b64encode(text.encode()).decode()
+
+
+class Server:
+    """A real quillaro-server on a free loopback port, serving the site, with SQLite."""
+
+    def __init__(self, folder):
+        self.log = open(os.path.join(folder, 'server.log'), 'ab')
+        self.proc = subprocess.Popen([ARGS.server, '--listen', '127.0.0.1:0', '--db',
+                                      'sqlite:' + os.path.join(folder, 'scores.sqlite'), '--web', ARGS.site],
+                                     stdout=subprocess.PIPE, stderr=self.log)
+        line = self.proc.stdout.readline().decode().strip()
+        if not line.startswith('listening on '):
+            self.stop()
+            raise RuntimeError('the server did not start: ' + line)
+        self.address = 'http://' + line[len('listening on '):]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+        self.log.close()
+
+
+def chromium(profile, phone=False):
+    o = webdriver.ChromeOptions()
+    o.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
+    for a in ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
+              '--window-size=390,844', '--enable-precise-memory-info']:
+        o.add_argument(a)
+    if os.geteuid() == 0:
+        o.add_argument('--no-sandbox')  # Chromium refuses to start sandboxed as root
+    if phone:
+        o.add_experimental_option('mobileEmulation', {
+            'deviceMetrics': {'width': 390, 'height': 844, 'pixelRatio': 3.0, 'touch': True},
+            'userAgent': 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) '
+                         'Chrome/120.0 Mobile Safari/537.36'})
+    o.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    d = webdriver.Chrome(service=Service(shutil.which('chromedriver') or '/usr/bin/chromedriver'), options=o)
+    d.set_script_timeout(60)
+    return d
+
+
+class Page:
+    """One tab of the game, talked to through window.quillaro and real input events."""
+
+    def __init__(self, driver, address, query='', touch=False):
+        self.d, self.address, self.touch = driver, address, touch
+        self.open(query)
+
+    def open(self, query=''):
+        self.d.get(self.address + '/' + query)
+        self.wait_ready()
+
+    def wait_ready(self, seconds=30):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.d.execute_script('return !!window.quillaro && quillaro.framesDrawn() > 0'):
+                return
+            time.sleep(0.05)
+        raise AssertionError('the page never drew its first frame; console: %s' % self.console())
+
+    def console(self):
+        return [e['message'] for e in self.d.get_log('browser')]
+
+    def command(self, line):
+        out = self.d.execute_async_script(
+            'var done = arguments[arguments.length - 1];'
+            'quillaro.command(arguments[0]).then(done, function (e) { done("error: " + e.message); });', line)
+        if out.startswith('error: '):
+            raise AssertionError('%s: %s' % (line, out))
+        return out
+
+    def state(self):
+        return json.loads(self.command('state'))
+
+    def wait_screen(self, screen, seconds=20):
+        end = time.time() + seconds
+        while time.time() < end:
+            s = self.state()
+            if s['screen'] == screen:
+                return s
+            time.sleep(0.1)
+        raise AssertionError('never reached %s (at %s)' % (screen, s['screen']))
+
+    def to_page(self, x, y):
+        vx, vy, k, left, top = self.d.execute_script(
+            'var v = quillaro.view(), r = document.getElementById("screen").getBoundingClientRect();'
+            'return [v[0], v[1], v[2], r.left, r.top];')
+        return left + vx + x * k, top + vy + y * k
+
+    def tap(self, x, y):
+        """A real tap at screen point (x, y): a touch on a phone, else the mouse."""
+        px, py = self.to_page(x, y)
+        if self.touch:
+            self.d.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': px, 'y': py}]})
+            time.sleep(0.08)
+            self.d.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+        else:
+            for t in ('mousePressed', 'mouseReleased'):
+                self.d.execute_cdp_cmd('Input.dispatchMouseEvent',
+                                       {'type': t, 'x': px, 'y': py, 'button': 'left', 'clickCount': 1})
+                time.sleep(0.08)
+        time.sleep(0.08)
+
+    def tap_object(self, name, index=0):
+        """A real tap where `tapobj NAME INDEX` would tap."""
+        xy = self.d.execute_script('return quillaro.centre(arguments[0], arguments[1])', name, index)
+        if xy is None:
+            raise AssertionError('no %s #%d on %s' % (name, index, self.state()['screen']))
+        self.tap(*xy)
+
+    @staticmethod
+    def find(state, name):
+        return [o for o in state['objects'] if o['object'] == name]
+
+    @staticmethod
+    def index_of(state, obj):
+        same = Page.find(state, obj['object'])
+        return same.index(obj)
+
+    def typed(self, text):
+        self.d.switch_to.active_element.send_keys(text)
+
+    def screen_png(self):
+        return Image.open(io.BytesIO(base64.b64decode(self.command('shot screen.png').split(',', 1)[1]))).convert('RGB')
+
+
+class Browser(unittest.TestCase):
+    phone = False
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix='quillaro-browser-')
+        self.server = Server(self.tmp)
+        self.d = chromium(os.path.join(self.tmp, 'profile'), self.phone)
+
+    def tearDown(self):
+        try:
+            self.d.quit()
+        finally:
+            self.server.stop()
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def page(self, query=''):
+        return Page(self.d, self.server.address, query, touch=self.phone)
+
+    def to_board(self, p):
+        """Start screen to home to map to board, by taps."""
+        s = p.wait_screen('room1', 30)
+        p.tap_object('object9')
+        s = p.wait_screen('room_map')
+        p.tap_object('btn_go_game')
+        return p.wait_screen('room0')
+
+    def solve_by_taps(self, p, s):
+        for slot in [o for o in p.find(s, 'obj_aws') if o['on'] == 0 and o['key']]:
+            key = next(k for k in p.find(s, 'obj_key') if k['on'] == 0 and k['key'] == slot['key'])
+            p.tap_object('obj_key', p.index_of(s, key))
+            s = p.state()
+        return s
+
+    def wait_save(self, p, key, value, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            s = p.state()
+            if s['save'].get(key) == value:
+                return s
+            time.sleep(0.1)
+        self.fail('save %s never became %s: %s' % (key, value, s['save']))
+
+
+class Desktop(Browser):
+    def test_page_loads_and_draws_its_first_frame_at_the_device_pixels(self):
+        p = self.page()
+        w, h, dpr = self.d.execute_script('return quillaro.backing()')
+        cw, ch = self.d.execute_script('var c = document.getElementById("screen"); return [c.clientWidth, c.clientHeight];')
+        self.assertEqual((w, h), (round(cw * dpr), round(ch * dpr)))
+        # The start screen is drawn: the middle of the canvas is not the black of the bars.
+        centre = self.d.execute_script(
+            'var c = document.getElementById("screen"); return Array.from(c.getContext("2d")'
+            '.getImageData(c.width / 2, c.height / 2, 1, 1).data);')
+        self.assertNotEqual(centre[:3], [0, 0, 0])
+        self.assertEqual(p.state()['screen'], 'room_start')
+        self.assertEqual([m for m in p.console() if 'SEVERE' in m or 'rror' in m], [])
+
+    def test_a_level_solved_by_taps_then_one_by_typing_and_a_reload_keeps_them(self):
+        p = self.page('?seed=3')
+        s = self.to_board(p)
+        first = s['save'].get('lv', 1)
+        self.solve_by_taps(p, s)
+        self.wait_save(p, 'lv', first + 1)
+        # The next board, played from the keyboard: the hidden field has the focus.
+        p.typed('\n')
+        s = p.wait_screen('room0')
+        end = time.time() + 10
+        while time.time() < end and not any(o['on'] == 0 and o['key'] for o in p.find(s, 'obj_aws')):
+            time.sleep(0.2)
+            s = p.state()
+        self.assertEqual(self.d.execute_script('return document.activeElement.id'), 'typing')
+        for slot in [o for o in p.find(s, 'obj_aws') if o['on'] == 0 and o['key']]:
+            p.typed(slot['key'])
+            time.sleep(0.1)
+        self.wait_save(p, 'lv', first + 2)
+        self.d.refresh()
+        p.wait_ready()
+        self.assertEqual(p.state()['save'].get('lv'), first + 2)
+
+    def test_the_ranking_comes_from_the_server(self):
+        urllib.request.urlopen(self.server.address + '/app/facebookscore/name.php?fid=1&sCode=%s&sScore=%s&sUser=%s'
+                               % (SCORE_CODE, b64('500'), b64('Top'))).read()
+        p = self.page('?seed=1')
+        s = p.wait_screen('room1', 30)
+        p.command('goto room_rank')
+        p.command('settle')
+        time.sleep(0.5)
+        rows = json.dumps(p.state()['objects'], ensure_ascii=False)
+        self.assertIn('Top', rows)
+        self.assertIn('500', rows)
+
+    def test_a_share_is_downloaded_where_the_browser_cannot_share_files(self):
+        self.d.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': self.tmp})
+        p = self.page('?seed=1')
+        s = self.to_board(p)
+        share = p.find(s, 'obj_sharefiarn')[0]
+        p.command('tapobj obj_sharefiarn')
+        end = time.time() + 10
+        while time.time() < end and not os.path.exists(os.path.join(self.tmp, 'quillaro.png')):
+            time.sleep(0.1)
+        with Image.open(os.path.join(self.tmp, 'quillaro.png')) as im:
+            self.assertGreater(im.size[0], 100)
+        self.assertTrue(share)
+
+    def test_it_plays_offline_once_the_worker_is_installed(self):
+        p = self.page()
+        self.d.execute_async_script('var done = arguments[0]; navigator.serviceWorker.ready.then(function () { done(); });')
+        time.sleep(0.5)
+        self.server.stop()  # nothing answers any more: the page and its files come from the cache
+        self.d.refresh()
+        p.wait_ready()
+        s = p.wait_screen('room1', 30)
+        p.command('goto room_rank')
+        p.command('settle')
+        events = p.state()['events']
+        self.assertTrue(any('http' in e for e in events) or p.state()['screen'] == 'room_rank')
+
+    def test_screens_match_the_headless_shots_of_the_same_script(self):
+        script = ['frames 240', 'goto room_map', 'frames 40']
+        out = os.path.join(self.tmp, 'headless.png')
+        subprocess.run([ARGS.game, '--headless', '--seed', '7', '--save-dir', os.path.join(self.tmp, 'save'),
+                        '--set', 'ad_standins=0'], input='\n'.join(script + ['shot ' + out, 'quit']) + '\n',
+                       text=True, check=True, timeout=60)
+        p = self.page('?seed=7&driver=1&set=ad_standins=0')
+        for line in script:
+            p.command(line)
+        web = p.screen_png()
+        boxes = self.d.execute_script('return quillaro.textBoxes()')
+        with Image.open(out) as im:
+            ref = im.convert('RGB')
+        self.assertEqual(web.size, (640, 1136))
+        self.assertEqual(ref.size, (640, 1136))
+        diff = ImageChops.difference(web, ref).convert('L').point(lambda v: 255 if v > 48 else 0)
+        mask = Image.new('L', diff.size, 0)
+        for x, y, w, h in boxes:
+            mask.paste(255, (int(x) - 3, int(y) - 3, int(x + w) + 3, int(y + h) + 3))
+        outside = ImageChops.multiply(diff, ImageChops.invert(mask))
+        differing = sum(1 for v in outside.getdata() if v)
+        # Art edges are antialiased by two rasterisers; anything beyond a thin seam is layout.
+        self.assertLess(differing, 640 * 1136 * 0.01, 'pixels differing outside texts: %d' % differing)
+
+    def test_thai_marks_stack(self):
+        p = self.page()
+
+        def ink(text):
+            url = self.d.execute_script('return quillaro.textImage(arguments[0], "font_key", 4)', text)
+            im = Image.open(io.BytesIO(base64.b64decode(url.split(',', 1)[1]))).convert('L')
+            return im.point(lambda v: 255 if v < 128 else 0)
+
+        # Each word beside itself without its tone mark: the mark must sit wholly above the
+        # marks below it, never on them.
+        for word, without in (('น้ำ', 'นำ'), ('ผึ้ง', 'ผึง'), ('ตั๋ว', 'ตัว')):
+            full, bare = ink(word), ink(without)
+            self.assertIsNotNone(bare.getbbox(), word)
+            mark = ImageChops.subtract(full, bare)
+            box = mark.getbbox()
+            self.assertIsNotNone(box, word)
+            top_of_bare = bare.getbbox()[1]
+            self.assertLessEqual(box[3], top_of_bare + 2, '%s: its tone mark reaches row %d, below the top %d'
+                                 % (word, box[3], top_of_bare))
+
+
+class Phone(Browser):
+    phone = True
+
+    def test_a_phone_plays_by_touch_at_three_device_pixels(self):
+        p = self.page('?seed=5')
+        w, h, dpr = self.d.execute_script('return quillaro.backing()')
+        self.assertEqual((dpr, w, h), (3, 1170, 2532))
+        s = self.to_board(p)
+        first = s['save'].get('lv', 1)
+        self.solve_by_taps(p, s)
+        self.wait_save(p, 'lv', first + 1)
+        # The page never scrolled or zoomed under the finger.
+        self.assertEqual(self.d.execute_script('return [window.scrollX, window.scrollY, visualViewport.scale]'), [0, 0, 1])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for a in ('--server', '--game', '--site'):
+        parser.add_argument(a, required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == '__main__':
+    main()

@@ -65,7 +65,7 @@ std::string DiskFiles::user_data_folder() {
 }
 
 void DiskFiles::report(FileProblem::Kind kind, const std::string& name, const std::string& why) {
-  auto& slot = pending_[kind == FileProblem::Kind::read ? 0 : 1];
+  auto& slot = pending_[static_cast<int>(kind)];
   if (!slot) slot = FileProblem{kind, name, why};
 }
 
@@ -148,6 +148,45 @@ bool DiskFiles::write(const std::string& name, const std::string& bytes) {
   // The rename itself must reach the disk, or a power cut could bring the old file back.
   // EINVAL: the file system has no such flush for folders, and nothing more can be done.
   if (::fsync(dir.fd) != 0 && errno != EINVAL) return fail(errno);
+  return true;
+}
+
+bool DiskFiles::keep_copy(const std::string& name, const std::string& copy) {
+  if (!valid_name(name) || !valid_name(copy)) return false;
+  Fd dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  Fd src{::open(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  struct stat st;
+  if (dir.fd < 0 || src.fd < 0 || ::fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The bytes may never have been flushed by whoever wrote them.
+  if (::fsync(src.fd) != 0 && errno != EINVAL) return false;
+  if (::link(path(name).c_str(), path(copy).c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    // No hard links here (some removable and network file systems): copy in pieces, so that
+    // even a file far over the read limit is kept whole.
+    std::string temp_path = folder_ + "/." + copy + ".tmp-XXXXXX";
+    Fd tmp{::mkostemp(temp_path.data(), O_CLOEXEC)};
+    if (tmp.fd < 0) return false;
+    bool ok = true;
+    std::string chunk(1u << 16, '\0');
+    for (;;) {
+      ssize_t n = ::read(src.fd, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      if (!(ok = write_fully(tmp.fd, chunk.substr(0, std::size_t(n))))) break;
+    }
+    ok = ok && ::fsync(tmp.fd) == 0;
+    ok = ::close(tmp.release()) == 0 && ok;
+    ok = ok && !exists(copy) && ::rename(temp_path.c_str(), path(copy).c_str()) == 0;
+    if (!ok) {
+      ::unlink(temp_path.c_str());
+      return false;
+    }
+  }
+  if (::fsync(dir.fd) != 0 && errno != EINVAL) return false;
+  report(FileProblem::Kind::kept, name, path(copy));
   return true;
 }
 

@@ -21,6 +21,8 @@ class DiskFiles : public Files {
   bool write(const std::string& name, const std::string& bytes) override;
   bool exists(const std::string& name) override;
   FileRead read_at_most(const std::string& name, std::size_t limit) override;
+  // A hard link where the file system has them, else a copy; either way flushed to disk.
+  bool keep_copy(const std::string& name, const std::string& copy) override;
   std::optional<FileProblem> take_problem() override;
   const std::string& folder() const { return folder_; }
 
@@ -39,7 +41,7 @@ class DiskFiles : public Files {
   void report(FileProblem::Kind kind, const std::string& name, const std::string& reason);
   std::string folder_;
   int lock_fd_ = -1;
-  std::optional<FileProblem> pending_[2];  // by kind
+  std::optional<FileProblem> pending_[3];  // by kind
 };
 
 }  // namespace q

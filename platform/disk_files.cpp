@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -195,8 +196,32 @@ bool DiskFiles::lock() {
   Fd dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return true;  // nothing to guard: the writes will report the folder
   if (::flock(dir.fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  struct timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   lock_fd_ = dir.release();
+  remove_stale_temporaries(now);
   return true;
+}
+
+bool DiskFiles::temporary_name(const std::string& name) {
+  constexpr std::size_t kTail = 5 + 6;  // ".tmp-XXXXXX", as mkostemp fills it
+  if (name.size() < 2 + kTail || name[0] != '.' || name.compare(name.size() - kTail, 5, ".tmp-") != 0) return false;
+  for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return valid_name(name.substr(1, name.size() - 1 - kTail));
+}
+
+void DiskFiles::remove_stale_temporaries(const struct timespec& locked) {
+  // A game running on this folder without the lock may be writing one right now: only files
+  // older than the lock, by a margin for the file system's coarser clock, are left-overs.
+  const auto older = [&](const struct timespec& t) { return t.tv_sec + 2 < locked.tv_sec; };
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    struct stat st;
+    if (!temporary_name(name) || ::fstatat(lock_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && older(st.st_mtim)) ::unlinkat(lock_fd_, name.c_str(), 0);
+  }
 }
 
 }  // namespace q

@@ -28,7 +28,10 @@ class DiskFiles : public Files {
 
   // An advisory lock on the folder for as long as this object lives, so that a second game
   // on the same folder can tell that one is already running. False when another holds it.
+  // Once held, the temporary files that killed writes of earlier runs left are removed.
   bool lock();
+  // A name this class gives its temporary files: ".NAME.tmp-XXXXXX".
+  static bool temporary_name(const std::string& name);
 
   static constexpr std::size_t kReadLimit = 16u << 20;
   // The platform's per-user data folder for the game ($XDG_DATA_HOME or ~/.local/share).
@@ -38,6 +41,7 @@ class DiskFiles : public Files {
 
  private:
   std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  void remove_stale_temporaries(const struct timespec& locked);
   void report(FileProblem::Kind kind, const std::string& name, const std::string& reason);
   std::string folder_;
   int lock_fd_ = -1;

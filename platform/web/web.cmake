@@ -40,7 +40,9 @@ target_link_libraries(quillaro_standins PUBLIC quillaro_game)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
 set(WEB_JS ${CMAKE_SOURCE_DIR}/platform/web/quillaro.js)
 set(SITE ${CMAKE_BINARY_DIR}/site)
-add_executable(quillaro_web app/web_main.cpp app/web_app.cpp ${WEB_SOURCES})
+# The driver's language, the same table as the headless driver's.
+set(COMMAND_SOURCES app/commands.cpp app/game_commands.cpp app/platform_commands.cpp app/state_json.cpp)
+add_executable(quillaro_web app/web_main.cpp app/web_app.cpp app/web_commands.cpp ${COMMAND_SOURCES} ${WEB_SOURCES})
 target_link_libraries(quillaro_web PRIVATE quillaro_standins)
 set_target_properties(quillaro_web PROPERTIES OUTPUT_NAME quillaro SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE}
                       LINK_DEPENDS ${WEB_JS})

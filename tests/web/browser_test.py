@@ -46,6 +46,7 @@ class Server:
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(10)
+        self.proc.stdout.close()
         self.log.close()
 
 
@@ -78,12 +79,13 @@ class Page:
 
     def open(self, query=''):
         self.d.get(self.address + '/' + query)
-        self.wait_ready()
+        self.wait_ready(drawn='driver=1' not in query)
 
-    def wait_ready(self, seconds=30):
+    def wait_ready(self, seconds=30, drawn=True):
+        """Until the game runs, and has drawn its first frame unless its clock is stopped."""
         end = time.time() + seconds
         while time.time() < end:
-            if self.d.execute_script('return !!window.quillaro && quillaro.framesDrawn() > 0'):
+            if self.d.execute_script('return !!window.quillaro && (!arguments[0] || quillaro.framesDrawn() > 0)', drawn):
                 return
             time.sleep(0.05)
         raise AssertionError('the page never drew its first frame; console: %s' % self.console())
@@ -187,14 +189,19 @@ class Browser(unittest.TestCase):
             s = p.state()
         return s
 
-    def wait_save(self, p, key, value, seconds=10):
+    @staticmethod
+    def levels(state):
+        """Levels solved, Thai and English boards together."""
+        return state['save'].get('lv', 0) + state['save'].get('lv_en', 0)
+
+    def wait_levels(self, p, value, seconds=10):
         end = time.time() + seconds
         while time.time() < end:
             s = p.state()
-            if s['save'].get(key) == value:
+            if self.levels(s) == value:
                 return s
             time.sleep(0.1)
-        self.fail('save %s never became %s: %s' % (key, value, s['save']))
+        self.fail('the levels solved never became %s: %s' % (value, s['save']))
 
 
 class Desktop(Browser):
@@ -214,9 +221,9 @@ class Desktop(Browser):
     def test_a_level_solved_by_taps_then_one_by_typing_and_a_reload_keeps_them(self):
         p = self.page('?seed=3')
         s = self.to_board(p)
-        first = s['save'].get('lv', 1)
+        first = self.levels(s)
         self.solve_by_taps(p, s)
-        self.wait_save(p, 'lv', first + 1)
+        self.wait_levels(p, first + 1)
         # The next board, played from the keyboard: the hidden field has the focus.
         p.typed('\n')
         s = p.wait_screen('room0')
@@ -228,10 +235,10 @@ class Desktop(Browser):
         for slot in [o for o in p.find(s, 'obj_aws') if o['on'] == 0 and o['key']]:
             p.typed(slot['key'])
             time.sleep(0.1)
-        self.wait_save(p, 'lv', first + 2)
+        self.wait_levels(p, first + 2)
         self.d.refresh()
         p.wait_ready()
-        self.assertEqual(p.state()['save'].get('lv'), first + 2)
+        self.assertEqual(self.levels(p.state()), first + 2)
 
     def test_the_ranking_comes_from_the_server(self):
         urllib.request.urlopen(self.server.address + '/app/facebookscore/name.php?fid=1&sCode=%s&sScore=%s&sUser=%s'
@@ -272,28 +279,36 @@ class Desktop(Browser):
         self.assertTrue(any('http' in e for e in events) or p.state()['screen'] == 'room_rank')
 
     def test_screens_match_the_headless_shots_of_the_same_script(self):
-        script = ['frames 240', 'goto room_map', 'frames 40']
-        out = os.path.join(self.tmp, 'headless.png')
-        subprocess.run([ARGS.game, '--headless', '--seed', '7', '--save-dir', os.path.join(self.tmp, 'save'),
-                        '--set', 'ad_standins=0'], input='\n'.join(script + ['shot ' + out, 'quit']) + '\n',
-                       text=True, check=True, timeout=60)
-        p = self.page('?seed=7&driver=1&set=ad_standins=0')
-        for line in script:
-            p.command(line)
-        web = p.screen_png()
-        boxes = self.d.execute_script('return quillaro.textBoxes()')
-        with Image.open(out) as im:
-            ref = im.convert('RGB')
-        self.assertEqual(web.size, (640, 1136))
-        self.assertEqual(ref.size, (640, 1136))
-        diff = ImageChops.difference(web, ref).convert('L').point(lambda v: 255 if v > 48 else 0)
-        mask = Image.new('L', diff.size, 0)
-        for x, y, w, h in boxes:
-            mask.paste(255, (int(x) - 3, int(y) - 3, int(x + w) + 3, int(y + h) + 3))
-        outside = ImageChops.multiply(diff, ImageChops.invert(mask))
-        differing = sum(1 for v in outside.getdata() if v)
-        # Art edges are antialiased by two rasterisers; anything beyond a thin seam is layout.
-        self.assertLess(differing, 640 * 1136 * 0.01, 'pixels differing outside texts: %d' % differing)
+        for screen, script in (('map', ['frames 240', 'goto room_map', 'frames 40']),
+                               ('board', ['frames 240', 'goto room0', 'frames 40', 'tapobj obj_key 2', 'frames 5'])):
+            with self.subTest(screen):
+                out = os.path.join(self.tmp, screen + '.png')
+                subprocess.run([ARGS.game, '--headless', '--seed', '7', '--save-dir', os.path.join(self.tmp, screen),
+                                '--set', 'ad_standins=0'], input='\n'.join(script + ['shot ' + out, 'quit']) + '\n',
+                               text=True, check=True, timeout=60)
+                p = self.page('?seed=7&driver=1&set=ad_standins=0')
+                for line in script:
+                    p.command(line)
+                web = p.screen_png()
+                boxes = self.d.execute_script('return quillaro.textBoxes()')
+                with Image.open(out) as im:
+                    ref = im.convert('RGB')
+                self.assertEqual(web.size, (640, 1136))
+                self.assertEqual(ref.size, (640, 1136))
+                diff = ImageChops.difference(web, ref).convert('L').point(lambda v: 255 if v > 48 else 0)
+                mask = Image.new('L', diff.size, 0)
+                for x, y, w, h in boxes:
+                    mask.paste(255, (int(x) - 3, int(y) - 3, int(x + w) + 3, int(y + h) + 3))
+                outside = ImageChops.multiply(diff, ImageChops.invert(mask))
+                differing = sum(1 for v in outside.getdata() if v)
+                # Art edges are antialiased by two rasterisers; anything beyond a thin seam is layout.
+                self.assertLess(differing, 640 * 1136 * 0.005, 'pixels differing outside texts: %d' % differing)
+                # Texts differ only in their antialiasing: they stand where the desktop draws them.
+                inside = ImageChops.multiply(diff, mask)
+                self.assertLess(sum(1 for v in inside.getdata() if v), sum(1 for v in mask.getdata() if v) * 0.25)
+                # Each script starts from an empty store, deleted while no game holds it open.
+                self.d.get(self.server.address + '/manifest.webmanifest')
+                self.d.execute_async_script('var done = arguments[0]; indexedDB.deleteDatabase("quillaro").onsuccess = done;')
 
     def test_thai_marks_stack(self):
         p = self.page()
@@ -324,9 +339,9 @@ class Phone(Browser):
         w, h, dpr = self.d.execute_script('return quillaro.backing()')
         self.assertEqual((dpr, w, h), (3, 1170, 2532))
         s = self.to_board(p)
-        first = s['save'].get('lv', 1)
+        first = self.levels(s)
         self.solve_by_taps(p, s)
-        self.wait_save(p, 'lv', first + 1)
+        self.wait_levels(p, first + 1)
         # The page never scrolled or zoomed under the finger.
         self.assertEqual(self.d.execute_script('return [window.scrollX, window.scrollY, visualViewport.scale]'), [0, 0, 1])
 

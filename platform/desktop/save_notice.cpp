@@ -2,7 +2,12 @@
 
 namespace q {
 
-std::string SaveNotice::message(const FileProblem& p) {
+std::string SaveNotice::message(const FileProblem& p, bool thai) {
+  if (thai && p.kind == FileProblem::Kind::read)
+    return "อ่าน " + p.name + " ไม่ได้ (" + p.reason +
+           ") ความคืบหน้าที่บันทึกไว้ยังอยู่ครบ เล่นต่อได้ และจะเริ่มบันทึกอีกครั้งเมื่ออ่านไฟล์ได้";
+  if (thai)
+    return "เขียน " + p.name + " ไม่ได้ (" + p.reason + ") เล่นต่อได้ และจะลองบันทึกใหม่ทุกครั้งที่มีการเปลี่ยนแปลง";
   if (p.kind == FileProblem::Kind::read)
     return p.name + " could not be read (" + p.reason +
            "). Your saved progress is left as it is; play goes on, and saving starts again once "
@@ -17,7 +22,7 @@ void SaveNotice::tick() {
     auto p = files_.take_problem();
     if (!p) return;
     bool& told = told_[p->kind == FileProblem::Kind::read ? 0 : 1];
-    if (!told) text_ = message(*p);
+    if (!told) problem_ = *p, text_ = message(*p);
     told = true;
   }
 }
@@ -29,10 +34,11 @@ void SaveNotice::draw(Renderer& r, int w, int h) {
   sheet::scrim(r, w, h);
   sheet::card(r, card);
   const double wrap = kWidth - 2 * sheet::kPadding;
-  sheet::title(r, w / 2.0, y1 + sheet::kPadding, kTitle, wrap);
-  sheet::body(r, w / 2.0, y1 + sheet::kPadding + 88, text_, wrap);
+  const bool thai = language.is_thai();
+  sheet::title(r, w / 2.0, y1 + sheet::kPadding, thai ? kTitleThai : kTitle, wrap);
+  sheet::body(r, w / 2.0, y1 + sheet::kPadding + 88, message(problem_, thai), wrap);
   ok_ = {w / 2.0 - 120, card.y2 - sheet::kPadding - sheet::kButtonHeight, w / 2.0 + 120, card.y2 - sheet::kPadding};
-  sheet::pill(r, ok_, "OK", true);
+  sheet::pill(r, ok_, thai ? "ตกลง" : "OK", true);
 }
 
 void SaveNotice::touch(double x, double y) {

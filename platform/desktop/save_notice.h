@@ -19,13 +19,17 @@ class SaveNotice : public Overlay {
   void touch(double x, double y) override;  // the pill closes the card
 
   static constexpr const char* kTitle = "Progress cannot be saved now";
-  static std::string message(const FileProblem& p);
+  static constexpr const char* kTitleThai = "ยังบันทึกความคืบหน้าไม่ได้";
+  static std::string message(const FileProblem& p, bool thai = false);
   const std::string& text() const { return text_; }
+
+  sheet::Language language;
 
  private:
   Files& files_;
   bool told_[2] = {false, false};  // by kind
   std::string text_;
+  FileProblem problem_;  // the one told, worded again in the language of the moment
   sheet::Box ok_;
 };
 

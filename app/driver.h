@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/curl/curl_http.h"
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
+#include "platform/screen.h"
 #include "platform/headless/headless.h"
 #include "runtime/catalog.h"
 #include "runtime/game.h"
@@ -24,11 +25,14 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> save_dir;
   PlatformType platform = PlatformType::android;
-  int display_height = 1136;  // device pixels, as the headless device reports it
+  int display_height = kScreenHeight;  // device pixels, as the headless device reports it
   std::uint64_t seed = 1;
   bool seed_given = false;
   std::vector<std::pair<std::string, std::string>> sets;
   bool http_real = false;  // --http real: requests go to the network, not to the script
+  // --report-first-frame: the desktop prints when its first frame was presented, then ends
+  // (how the benchmarks time a cold start from outside the process).
+  bool report_first_frame = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -36,7 +40,7 @@ struct UsageError : std::runtime_error {
 };
 
 // The real client's time-outs from the build settings (the desktop's too).
-CurlLimits http_limits(const Settings& s);
+HttpLimits http_limits(const Settings& s);
 
 // Parses the command line; throws UsageError with a message for the player.
 Options parse_options(int argc, char** argv);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,18 +70,28 @@ std::optional<double> IniStore::parse_number(std::string_view text) {
     negative = token.front() == '-';
     token.remove_prefix(1);
   }
-  // Decimal only: no "inf", no "nan", no hexadecimal.
-  if (token.empty() || !(std::isdigit(static_cast<unsigned char>(token.front())) || token.front() == '.'))
-    return std::nullopt;
-  double v = 0;
-  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v, std::chars_format::general);
-  if (end != token.data() + token.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // Too large, or too close to 0, for a double: strtod tells which.
-    v = std::strtod(std::string(token).c_str(), nullptr);
-  } else if (ec != std::errc()) {
-    return std::nullopt;
+  // Decimal only: digits, a fraction, an exponent; no "inf", no "nan", no hexadecimal.
+  auto digits = [&](std::size_t at) {
+    std::size_t n = 0;
+    while (at + n < token.size() && std::isdigit(static_cast<unsigned char>(token[at + n]))) ++n;
+    return n;
+  };
+  std::size_t whole = digits(0), at = whole, fraction = 0;
+  if (at < token.size() && token[at] == '.') {
+    fraction = digits(at + 1);
+    at += 1 + fraction;
   }
+  if (whole + fraction == 0) return std::nullopt;
+  if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+    std::size_t sign = at + 1 < token.size() && (token[at + 1] == '+' || token[at + 1] == '-');
+    std::size_t exponent = digits(at + 1 + sign);
+    if (exponent == 0) return std::nullopt;
+    at += 1 + sign + exponent;
+  }
+  if (at != token.size()) return std::nullopt;
+  // The shape is checked, so strtod reads nothing else (the game keeps the C locale, which
+  // the writer's %.17g uses too). Out of range it gives HUGE_VAL, or a value near 0.
+  double v = std::strtod(std::string(token).c_str(), nullptr);
   if (!std::isfinite(v)) v = IniStore::kLargest * 2;  // clamped below
   return clamp(negative ? -v : v);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/desktop/action_sheet.h"
 #include "platform/overlay.h"
+#include "platform/screen.h"
 
 namespace q {
 
@@ -37,7 +38,7 @@ class DesktopFeedSheet : public Overlay {
   int posts_ = 0;
   std::string title_, caption_, description_;
   ActionSheet sheet_;
-  int w_ = 640, h_ = 1136;
+  int w_ = kScreenWidth, h_ = kScreenHeight;
 };
 
 // The site an address points to, as a link preview names it: "play.google.example" for

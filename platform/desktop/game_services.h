@@ -10,6 +10,7 @@
 #include "platform/game_services.h"
 #include "platform/ini_store.h"
 #include "platform/overlay.h"
+#include "platform/screen.h"
 
 namespace q {
 
@@ -50,7 +51,7 @@ class DesktopGameServices : public GameServices, public Overlay {
   Sheet sheet_ = Sheet::none;
   bool thai_shown_ = false;  // the language the open sheet was worded in
   ActionSheet view_;
-  int w_ = 640, h_ = 1136;
+  int w_ = kScreenWidth, h_ = kScreenHeight;
 };
 
 }  // namespace q

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "../harness.h"
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
 
 namespace q {
 namespace {

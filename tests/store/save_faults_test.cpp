@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
 #include "store/save_store.h"
 
 namespace q {

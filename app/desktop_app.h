@@ -60,11 +60,6 @@ struct WindowSize {
   bool hidden = false;
 };
 
-// Another game holds the data folder.
-struct FolderInUse : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 class Desktop {
  public:
   // Throws std::runtime_error when there is no window to be had, FolderInUse when another

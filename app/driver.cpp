@@ -132,6 +132,8 @@ Options parse_options(int argc, char** argv) {
       std::string m = need(i);
       if (m != "real" && m != "scripted") throw UsageError("--http takes real or scripted, not " + m);
       o.http_real = m == "real";
+    } else if (a == "--no-lock") {
+      o.no_lock = true;
     } else if (a == "--report-first-frame") {
       o.report_first_frame = true;
     } else if (a == "--set") {
@@ -158,6 +160,9 @@ Driver::Driver(const Options& options, Photographer photographer, Rasteriser ras
   Settings settings = settings_from(options);
   if (options.http_real) real_ = std::make_unique<RealHttp>(http_limits(settings));
   disk_ = std::make_unique<DiskFiles>(options.save_dir ? *options.save_dir : DiskFiles::user_data_folder());
+  // Two games writing one save would undo each other's progress.
+  if (!options.no_lock && !disk_->lock())
+    throw FolderInUse("the data folder " + disk_->folder() + " is in use by another game");
   platform_ = std::make_unique<HeadlessPlatform>(disk_.get(), real_ ? &real_->recorded : nullptr,
                                                  real_ ? &real_->images : nullptr);
   if (real_) {

@@ -30,9 +30,15 @@ struct Options {
   bool seed_given = false;
   std::vector<std::pair<std::string, std::string>> sets;
   bool http_real = false;  // --http real: requests go to the network, not to the script
+  bool no_lock = false;    // --no-lock: the driver shares the folder with whoever holds it
   // --report-first-frame: the desktop prints when its first frame was presented, then ends
   // (how the benchmarks time a cold start from outside the process).
   bool report_first_frame = false;
+};
+
+// Another game holds the data folder.
+struct FolderInUse : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 struct UsageError : std::runtime_error {
@@ -53,7 +59,8 @@ class Driver {
   using Photographer = std::function<bool(const RecordingRenderer&, const std::string& path)>;
 
   // The rasteriser turns the game's screenshots and canvases into PNG files; without one
-  // (a build with no desktop front end) no picture is written.
+  // (a build with no desktop front end) no picture is written. Throws FolderInUse when
+  // another game holds the data folder (unless options.no_lock).
   explicit Driver(const Options& options, Photographer photographer = nullptr, Rasteriser rasteriser = nullptr);
   ~Driver();
   // Runs commands until the input ends or `quit`; returns the exit code.

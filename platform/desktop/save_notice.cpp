@@ -3,17 +3,29 @@
 namespace q {
 
 std::string SaveNotice::message(const FileProblem& p, bool thai) {
-  if (thai && p.kind == FileProblem::Kind::read)
-    return "อ่าน " + p.name + " ไม่ได้ (" + p.reason +
-           ") ความคืบหน้าที่บันทึกไว้ยังอยู่ครบ เล่นต่อได้ และจะเริ่มบันทึกอีกครั้งเมื่ออ่านไฟล์ได้";
-  if (thai)
+  if (thai) {
+    if (p.kind == FileProblem::Kind::read)
+      return "อ่าน " + p.name + " ไม่ได้ (" + p.reason +
+             ") ความคืบหน้าที่บันทึกไว้ยังอยู่ครบ เล่นต่อได้ และจะเริ่มบันทึกอีกครั้งเมื่ออ่านไฟล์ได้";
+    if (p.kind == FileProblem::Kind::kept)
+      return p.name + " มีบางส่วนที่เกมอ่านไม่ได้ จึงเก็บไฟล์เดิมไว้ใน " + p.reason +
+             " ก่อนบันทึกไฟล์ใหม่ เล่นต่อได้จากส่วนที่อ่านได้";
     return "เขียน " + p.name + " ไม่ได้ (" + p.reason + ") เล่นต่อได้ และจะลองบันทึกใหม่ทุกครั้งที่มีการเปลี่ยนแปลง";
+  }
   if (p.kind == FileProblem::Kind::read)
     return p.name + " could not be read (" + p.reason +
            "). Your saved progress is left as it is; play goes on, and saving starts again once "
            "the file can be read.";
+  if (p.kind == FileProblem::Kind::kept)
+    return p.name + " held something the game could not read, so it was kept as it was in " + p.reason +
+           " before a fresh one was saved. Play goes on from what could be read.";
   return p.name + " could not be written (" + p.reason +
          "). Play goes on, and each change is tried again as it comes.";
+}
+
+const char* SaveNotice::title(const FileProblem& p, bool thai) {
+  if (p.kind == FileProblem::Kind::kept) return thai ? kKeptTitleThai : kKeptTitle;
+  return thai ? kTitleThai : kTitle;
 }
 
 void SaveNotice::tick() {
@@ -21,8 +33,11 @@ void SaveNotice::tick() {
   while (!open()) {
     auto p = files_.take_problem();
     if (!p) return;
-    bool& told = told_[p->kind == FileProblem::Kind::read ? 0 : 1];
-    if (!told) problem_ = *p, text_ = message(*p);
+    bool& told = told_[static_cast<int>(p->kind)];
+    if (!told) {
+      problem_ = *p;
+      text_ = message(*p);
+    }
     told = true;
   }
 }
@@ -34,8 +49,9 @@ void SaveNotice::draw(Renderer& r, int w, int h) {
   sheet::scrim(r, w, h);
   sheet::card(r, card);
   const double wrap = kWidth - 2 * sheet::kPadding;
+  // Worded at each draw: the language is the game's of the moment.
   const bool thai = language.is_thai();
-  sheet::title(r, w / 2.0, y1 + sheet::kPadding, thai ? kTitleThai : kTitle, wrap);
+  sheet::title(r, w / 2.0, y1 + sheet::kPadding, title(problem_, thai), wrap);
   sheet::body(r, w / 2.0, y1 + sheet::kPadding + 88, message(problem_, thai), wrap);
   ok_ = {w / 2.0 - 120, card.y2 - sheet::kPadding - sheet::kButtonHeight, w / 2.0 + 120, card.y2 - sheet::kPadding};
   sheet::pill(r, ok_, thai ? "ตกลง" : "OK", true);

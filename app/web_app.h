@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,12 +24,12 @@
 #include "platform/web/web_renderer.h"
 #include "platform/web/web_share.h"
 #include "runtime/catalog.h"
+#include "platform/letterbox.h"
+#include "runtime/frame_pacer.h"
 #include "runtime/game.h"
+#include "runtime/input_router.h"
 
 namespace q {
-
-// The keys the page hands over, by number.
-enum class PageKey { back = 1, backspace, enter, left, right, home, end };
 
 struct WebOptions {
   std::uint64_t seed = 1;
@@ -37,17 +38,11 @@ struct WebOptions {
   std::vector<std::pair<std::string, std::string>> sets;  // ?set=KEY=VALUE; unknown keys are ignored
 };
 
-// Where the 640 x 1136 screen lands on the page, in CSS pixels: scaled to fit, centred.
-struct PageView {
-  double x = 0, y = 0, scale = 1;
-  static PageView fit(double css_w, double css_h, int screen_w, int screen_h);
-};
-
 class WebApp {
  public:
   WebApp(WebOptions options, WebFiles files);
   void start() { game_->start(); }
-  // One animation frame at `now_ms`: the game's frames due by then, at the screen's rate.
+  // One animation frame at `now_ms`: the game's frames due by then, on the desktop's clock.
   void step(double now_ms);
 
   Game& game() { return *game_; }
@@ -61,21 +56,20 @@ class WebApp {
   WebDevice& device() { return device_; }
   const Catalog& catalog() const { return catalog_; }
   // After a driver command ran frames: the page follows what the game now wants typed.
-  void after_command() { follow_text_input(); }
+  void after_command() { input_->follow_text(); }
   // One line of the driver's language (see app/web_commands.h).
   std::string command(const std::string& line);
   bool busy() { return http_.in_flight() > 0 || game_->replies_waiting(); }
   Services& services() { return *services_; }
   const WebOptions& options() const { return options_; }
 
-  // [Page] the canvas's CSS size changed; pointers arrive in CSS pixels of the canvas.
-  void resize(double css_w, double css_h);
-  const PageView& view() const { return view_; }
-  void pointer(int phase, double css_x, double css_y);  // 0 down, 1 move, 2 up, 3 cancel
+  // [Page] the canvas's backing store is w x h device pixels, `dpr` of them a CSS pixel;
+  // pointers arrive in CSS pixels of the canvas.
+  void resize(int w, int h, double dpr);
+  const Letterbox& view() const { return view_; }
+  void pointer(int phase, bool finger, long long id, double css_x, double css_y);  // 0 down, 1 move, 2 up, 3 cancel
   void set_hidden(bool hidden) { renderer_.set_hidden(hidden); }
-  void key(PageKey k, bool repeat);
-  void text(const std::string& utf8);
-  void composition(const std::string& utf8);
+  InputRouter& input() { return *input_; }
 
  private:
   WebOptions options_;
@@ -98,13 +92,11 @@ class WebApp {
   Catalog catalog_;
   std::unique_ptr<Game> game_;
   std::unique_ptr<WebScripted> scripted_;
-  PageView view_;
+  Letterbox view_;
   void frame();
-  Overlay* typing_overlay() const;
-  void follow_text_input();
-  double next_ms_ = -1;
-  int text_wanted_ = -1;
-  bool pointer_down_ = false;
+  std::unique_ptr<InputRouter> input_;
+  std::optional<FramePacer> pacer_;  // from the first animation frame
+  double dpr_ = 1;
 };
 
 HttpLimits web_http_limits(const Settings& s);

@@ -48,14 +48,23 @@ EMSCRIPTEN_KEEPALIVE WebApp* qw_create(WebFiles* files, unsigned seed_hi, unsign
 
 EMSCRIPTEN_KEEPALIVE void qw_start(WebApp* app) { app->start(); }
 EMSCRIPTEN_KEEPALIVE void qw_step(WebApp* app, double now_ms) { app->step(now_ms); }
-EMSCRIPTEN_KEEPALIVE void qw_resize(WebApp* app, double css_w, double css_h) { app->resize(css_w, css_h); }
-EMSCRIPTEN_KEEPALIVE double qw_view_x(WebApp* app) { return app->view().x; }
-EMSCRIPTEN_KEEPALIVE double qw_view_y(WebApp* app) { return app->view().y; }
+EMSCRIPTEN_KEEPALIVE void qw_resize(WebApp* app, int w, int h, double dpr) { app->resize(w, h, dpr); }
+// Where the screen lands in the canvas, in device pixels.
+EMSCRIPTEN_KEEPALIVE double qw_view_x(WebApp* app) { return app->view().dest.x; }
+EMSCRIPTEN_KEEPALIVE double qw_view_y(WebApp* app) { return app->view().dest.y; }
 EMSCRIPTEN_KEEPALIVE double qw_view_scale(WebApp* app) { return app->view().scale; }
-EMSCRIPTEN_KEEPALIVE void qw_pointer(WebApp* app, int phase, double x, double y) { app->pointer(phase, x, y); }
-EMSCRIPTEN_KEEPALIVE void qw_key(WebApp* app, int key, int repeat) { app->key(q::PageKey(key), repeat != 0); }
-EMSCRIPTEN_KEEPALIVE void qw_text(WebApp* app, const char* utf8) { app->text(utf8); }
-EMSCRIPTEN_KEEPALIVE void qw_composition(WebApp* app, const char* utf8) { app->composition(utf8); }
+EMSCRIPTEN_KEEPALIVE void qw_pointer(WebApp* app, int phase, int finger, double id, double x, double y) {
+  app->pointer(phase, finger != 0, (long long)id, x, y);
+}
+// The keys the page hands over, by number: 1 back, 2 Backspace, 3 Enter, 4 left, 5 right,
+// 6 Home, 7 End.
+EMSCRIPTEN_KEEPALIVE void qw_key(WebApp* app, int key, int repeat) {
+  using K = q::InputRouter::Key;
+  static constexpr K kKeys[] = {K::back, K::backspace, K::enter, K::left, K::right, K::home, K::end};
+  if (key >= 1 && key <= 7) app->input().key(kKeys[key - 1], repeat != 0);
+}
+EMSCRIPTEN_KEEPALIVE void qw_text(WebApp* app, const char* utf8) { app->input().text(utf8); }
+EMSCRIPTEN_KEEPALIVE void qw_composition(WebApp* app, const char* utf8) { app->input().composition(utf8); }
 EMSCRIPTEN_KEEPALIVE void qw_hidden(WebApp* app, int hidden) { app->set_hidden(hidden != 0); }
 EMSCRIPTEN_KEEPALIVE double qw_frames_drawn(WebApp* app) { return double(app->renderer().frames_drawn()); }
 EMSCRIPTEN_KEEPALIVE int qw_ended(WebApp* app) { return app->game().ended() ? 1 : 0; }

@@ -119,15 +119,15 @@ var LibraryQuillaro = {
       c.width = Math.max(1, Math.round(w * dpr));
       c.height = Math.max(1, Math.round(h * dpr));
       QW.dpr = dpr;
-      _qw_resize(QW.app, w, h);
-      QW.view = {x: _qw_view_x(QW.app), y: _qw_view_y(QW.app), scale: _qw_view_scale(QW.app)};
+      _qw_resize(QW.app, c.width, c.height, dpr);
+      QW.view = {x: _qw_view_x(QW.app), y: _qw_view_y(QW.app), scale: _qw_view_scale(QW.app)};  // device pixels
       QW.repaint();
     },
 
     repaint: function () {
       if (!QW.frame || !QW.ctx) return;
-      var v = QW.view, k = v.scale * QW.dpr;
-      QW.paint(QW.ctx, QW.frame.ops, QW.frame.clear, k, v.x * QW.dpr, v.y * QW.dpr, QW.canvas.width, QW.canvas.height);
+      var v = QW.view;
+      QW.paint(QW.ctx, QW.frame.ops, QW.frame.clear, v.scale, v.x, v.y, QW.canvas.width, QW.canvas.height);
       QW.drawn++;
     },
 
@@ -397,11 +397,10 @@ var LibraryQuillaro = {
       var at = function (e) { var r = c.getBoundingClientRect(); return [e.clientX - r.left, e.clientY - r.top]; };
       var pointer = function (phase) {
         return function (e) {
-          if (!e.isPrimary) return;  // one finger plays
           e.preventDefault();
           if (phase === 0) { QW.startAudio(); try { c.setPointerCapture(e.pointerId); } catch (x) {} }
           var p = at(e);
-          _qw_pointer(app, phase, p[0], p[1]);
+          _qw_pointer(app, phase, e.pointerType === 'mouse' ? 0 : 1, e.pointerId, p[0], p[1]);
         };
       };
       c.addEventListener('pointerdown', pointer(0));
@@ -410,7 +409,7 @@ var LibraryQuillaro = {
       c.addEventListener('pointercancel', pointer(3));
       c.addEventListener('contextmenu', function (e) { e.preventDefault(); });
       // A lost focus ends the touch held, as a keyboard is reset on blur.
-      window.addEventListener('blur', function () { _qw_pointer(app, 3, 0, 0); });
+      window.addEventListener('blur', function () { _qw_pointer(app, 3, 0, 0, 0, 0); });
       document.addEventListener('visibilitychange', function () { _qw_hidden(app, document.hidden ? 1 : 0); });
       var keys = {Escape: 1, Backspace: 2, Enter: 3, ArrowLeft: 4, ArrowRight: 5, Home: 6, End: 7};
       window.addEventListener('keydown', function (e) {
@@ -484,7 +483,8 @@ var LibraryQuillaro = {
           }
         },
         framesDrawn: function () { return QW.drawn; },
-        view: function () { return [QW.view.x, QW.view.y, QW.view.scale]; },
+        // Where the screen lands on the canvas, in CSS pixels: left, top, CSS pixels a screen pixel.
+        view: function () { return [QW.view.x / QW.dpr, QW.view.y / QW.dpr, QW.view.scale / QW.dpr]; },
         // Where `tapobj NAME I` would tap, in screen pixels; null when there is no such object.
         centre: function (name, index) {
           var xy = _malloc(16);

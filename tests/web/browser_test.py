@@ -204,6 +204,41 @@ class Browser(unittest.TestCase):
         self.fail('the levels solved never became %s: %s' % (value, s['save']))
 
 
+    def headless(self, name, lines):
+        """The headless driver on the same seed and settings as the page; its last state."""
+        r = subprocess.run([ARGS.game, '--headless', '--seed', '7', '--save-dir', os.path.join(self.tmp, name),
+                            '--no-lock', '--set', 'ad_standins=0'], input='\n'.join(lines + ['state', 'quit']) + '\n',
+                           text=True, capture_output=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        shutil.rmtree(os.path.join(self.tmp, name), ignore_errors=True)
+        return json.loads(r.stdout.strip().splitlines()[-1])
+
+    def headless_shot(self, name, script, http_fail=False):
+        """The headless driver's shot after the script; with http_fail every request fails, as
+        it does without a network."""
+        fails = []
+        while http_fail and self.headless(name, script + fails)['http_pending'] and len(fails) < 64:
+            fails.append('http fail')
+        out = os.path.join(self.tmp, name + '.png')
+        self.headless(name, script + fails + ['frames 5', 'shot ' + out])
+        with Image.open(out) as im:
+            return im.convert('RGB')
+
+    def assert_same_screen(self, web, ref, boxes):
+        """The same layout: outside the texts only art edges differ, inside them only their
+        antialiasing."""
+        self.assertEqual(web.size, (640, 1136))
+        self.assertEqual(ref.size, (640, 1136))
+        diff = ImageChops.difference(web, ref).convert('L').point(lambda v: 255 if v > 48 else 0)
+        mask = Image.new('L', diff.size, 0)
+        for x, y, w, h in boxes:
+            mask.paste(255, (int(x) - 3, int(y) - 3, int(x + w) + 3, int(y + h) + 3))
+        outside = sum(1 for v in ImageChops.multiply(diff, ImageChops.invert(mask)).getdata() if v)
+        self.assertLess(outside, 640 * 1136 * 0.005, 'pixels differing outside texts: %d' % outside)
+        inside = sum(1 for v in ImageChops.multiply(diff, mask).getdata() if v)
+        self.assertLess(inside, sum(1 for v in mask.getdata() if v) * 0.25, 'pixels differing in texts: %d' % inside)
+
+
 class Desktop(Browser):
     def test_page_loads_and_draws_its_first_frame_at_the_device_pixels(self):
         p = self.page()
@@ -256,56 +291,37 @@ class Desktop(Browser):
         self.d.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': self.tmp})
         p = self.page('?seed=1')
         s = self.to_board(p)
-        share = p.find(s, 'obj_sharefiarn')[0]
         p.command('tapobj obj_sharefiarn')
         end = time.time() + 10
         while time.time() < end and not os.path.exists(os.path.join(self.tmp, 'quillaro.png')):
             time.sleep(0.1)
         with Image.open(os.path.join(self.tmp, 'quillaro.png')) as im:
             self.assertGreater(im.size[0], 100)
-        self.assertTrue(share)
 
-    def test_it_plays_offline_once_the_worker_is_installed(self):
-        p = self.page()
+    def test_it_plays_offline_once_the_worker_is_installed_and_says_so_as_the_desktop_does(self):
+        script = ['frames 240', 'goto room_rank', 'frames 2']
+        ref = self.headless_shot('offline', script, http_fail=True)
+        p = self.page('?seed=7&driver=1&set=ad_standins=0')
         self.d.execute_async_script('var done = arguments[0]; navigator.serviceWorker.ready.then(function () { done(); });')
-        time.sleep(0.5)
         self.server.stop()  # nothing answers any more: the page and its files come from the cache
         self.d.refresh()
-        p.wait_ready()
-        s = p.wait_screen('room1', 30)
-        p.command('goto room_rank')
-        p.command('settle')
-        events = p.state()['events']
-        self.assertTrue(any('http' in e for e in events) or p.state()['screen'] == 'room_rank')
+        p.wait_ready(drawn=False)
+        for line in script + ['settle', 'frames 5']:
+            p.command(line)
+        s = p.state()
+        self.assertEqual(s['screen'], 'room_rank')
+        self.assertEqual(s['http_pending'], [])  # every request has failed: none waits
+        self.assert_same_screen(p.screen_png(), ref, self.d.execute_script('return quillaro.textBoxes()'))
 
     def test_screens_match_the_headless_shots_of_the_same_script(self):
         for screen, script in (('map', ['frames 240', 'goto room_map', 'frames 40']),
                                ('board', ['frames 240', 'goto room0', 'frames 40', 'tapobj obj_key 2', 'frames 5'])):
             with self.subTest(screen):
-                out = os.path.join(self.tmp, screen + '.png')
-                subprocess.run([ARGS.game, '--headless', '--seed', '7', '--save-dir', os.path.join(self.tmp, screen),
-                                '--set', 'ad_standins=0'], input='\n'.join(script + ['shot ' + out, 'quit']) + '\n',
-                               text=True, check=True, timeout=60)
+                ref = self.headless_shot(screen, script)
                 p = self.page('?seed=7&driver=1&set=ad_standins=0')
-                for line in script:
+                for line in script + ['frames 5']:
                     p.command(line)
-                web = p.screen_png()
-                boxes = self.d.execute_script('return quillaro.textBoxes()')
-                with Image.open(out) as im:
-                    ref = im.convert('RGB')
-                self.assertEqual(web.size, (640, 1136))
-                self.assertEqual(ref.size, (640, 1136))
-                diff = ImageChops.difference(web, ref).convert('L').point(lambda v: 255 if v > 48 else 0)
-                mask = Image.new('L', diff.size, 0)
-                for x, y, w, h in boxes:
-                    mask.paste(255, (int(x) - 3, int(y) - 3, int(x + w) + 3, int(y + h) + 3))
-                outside = ImageChops.multiply(diff, ImageChops.invert(mask))
-                differing = sum(1 for v in outside.getdata() if v)
-                # Art edges are antialiased by two rasterisers; anything beyond a thin seam is layout.
-                self.assertLess(differing, 640 * 1136 * 0.005, 'pixels differing outside texts: %d' % differing)
-                # Texts differ only in their antialiasing: they stand where the desktop draws them.
-                inside = ImageChops.multiply(diff, mask)
-                self.assertLess(sum(1 for v in inside.getdata() if v), sum(1 for v in mask.getdata() if v) * 0.25)
+                self.assert_same_screen(p.screen_png(), ref, self.d.execute_script('return quillaro.textBoxes()'))
                 # Each script starts from an empty store, deleted while no game holds it open.
                 self.d.get(self.server.address + '/manifest.webmanifest')
                 self.d.execute_async_script('var done = arguments[0]; indexedDB.deleteDatabase("quillaro").onsuccess = done;')

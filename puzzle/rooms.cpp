@@ -37,8 +37,8 @@ Room make_room0() {
   return {"room0",
           {
               {"obj_backdrop", 0, 0},
-              {"object12", 488, 32},
-              {"btn_lang", 568, 32},
+              {"object12", 488, 28},
+              {"btn_lang", 568, 28},
               {"obj_control", 0, 0},
               {"obj_text", 320, 96},
               {"obj_text2", 320, 856},

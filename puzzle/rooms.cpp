@@ -56,7 +56,7 @@ Room make_room3() {
               {"effect_goop", 320, 360},
               {"object50", 320, 360},
               {"obj_congrats", 320, 360},
-              {"btn_room3_home", 320, 880},
+              {"btn_room3_home", 320, 896},
           },
           nullptr};
 }

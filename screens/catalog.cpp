@@ -111,7 +111,7 @@ Catalog game_catalog() {
   for (Placement p : std::initializer_list<Placement>{{"btn_rate", 176, 760},
                                                       {"btn_app", 320, 760},
                                                       {"btn_fanpage", 464, 760},
-                                                      {"btn_exit", 320, 980},
+                                                      {"btn_exit", 320, 1000},
                                                       kBackKey,
                                                       {"ads_popup", 0, 0}})
     room3.objects.push_back(p);

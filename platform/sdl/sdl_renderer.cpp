@@ -62,20 +62,6 @@ std::string find_art_folder() {
   return folder;
 }
 
-Letterbox Letterbox::fit(int window_w, int window_h, int screen_w, int screen_h) {
-  Letterbox lb;
-  if (window_w <= 0 || window_h <= 0 || screen_w <= 0 || screen_h <= 0) return lb;
-  lb.scale = std::min(double(window_w) / screen_w, double(window_h) / screen_h);
-  int w = int(std::lround(screen_w * lb.scale)), h = int(std::lround(screen_h * lb.scale));
-  lb.dest = SDL_Rect{(window_w - w) / 2, (window_h - h) / 2, w, h};
-  return lb;
-}
-
-SDL_FPoint Letterbox::to_screen(double wx, double wy) const {
-  if (scale <= 0) return SDL_FPoint{float(wx), float(wy)};
-  return SDL_FPoint{float((wx - dest.x) / scale), float((wy - dest.y) / scale)};
-}
-
 void FrameHash::add(std::string_view bytes) {
   add(std::int64_t(bytes.size()));  // "ab","c" and "a","bc" differ
   for (unsigned char c : bytes) h_ = (h_ ^ c) * 0x100000001b3ull;
@@ -564,7 +550,8 @@ void SdlRenderer::end_frame() {
   SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, kBars.a);
   SDL_RenderClear(r_);
   Letterbox lb = Letterbox::fit(out_w_, out_h_, width_, height_);
-  SDL_RenderCopy(r_, screen_, nullptr, &lb.dest);
+  SDL_Rect dest{lb.dest.x, lb.dest.y, lb.dest.w, lb.dest.h};
+  SDL_RenderCopy(r_, screen_, nullptr, &dest);
   SDL_RenderPresent(r_);
   ++frames_presented_;
 }

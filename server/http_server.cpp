@@ -176,6 +176,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.set(http::field::server, "quillaro-server");
     res_.set(http::field::content_type, r.content_type);
     if (r.status == 405) res_.set(http::field::allow, "GET");
+    for (const auto& [name, value] : r.headers) res_.set(name, value);
     res_.body() = r.body;
     res_.keep_alive(keep_alive);
     res_.prepare_payload();

@@ -24,11 +24,11 @@ add_executable(quillaro-server server/main.cpp server/http_server.cpp)
 target_link_libraries(quillaro-server PRIVATE quillaro_server_core Boost::headers Threads::Threads)
 
 add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/abuse_test.cpp
-  tests/server/e2e_test.cpp)
+  tests/server/deadline_test.cpp tests/server/e2e_test.cpp)
 target_link_libraries(quillaro_server_tests PRIVATE quillaro_server_core Boost::headers
   GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(quillaro_server_tests PRIVATE
-  QUILLARO_SERVER_BINARY="$<TARGET_FILE:quillaro-server>"
+  QUILLARO_SERVER_BINARY="$<TARGET_FILE:quillaro-server>" QUILLARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   QUILLARO_GAME_BINARY="$<TARGET_FILE:quillaro>")
 add_dependencies(quillaro_server_tests quillaro-server quillaro)
 if(TARGET quillaro_levelgen)  # the puzzles command prints what the level tool imports

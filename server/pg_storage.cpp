@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "server/group_commit.h"
+#include "server/metrics.h"
 #include "server/schema.h"
 #include "server/storage.h"
 
@@ -221,6 +222,7 @@ class PostgresStorage final : public Storage {
 
   std::vector<Ranked> top(int count) override {
     Lease c(*this);
+    DatabaseTimer timed(metrics_);
     Result r = c->run("top", {std::to_string(count)}, c.deadline());
     std::vector<Ranked> rows;
     for (int i = 0; i < r.rows(); ++i)
@@ -272,6 +274,11 @@ class PostgresStorage final : public Storage {
     return *matched;
   }
 
+  void ping() override {
+    Lease c(*this);
+    c->exec("SELECT 1", c.deadline());
+  }
+
  private:
   // A connection borrowed from the pool for one operation.
   class Lease {
@@ -310,6 +317,8 @@ class PostgresStorage final : public Storage {
   // One transaction for the whole batch, on one connection held for it.
   void run(GroupCommit::Batch& batch, Clock::time_point deadline) {
     Lease c(*this);
+    DatabaseTimer timed(metrics_);
+    if (metrics_) metrics_->commit_batch(int(batch.size()));
     tx_ = c.get();
     deadline_ = deadline;
     Transaction tx{[&] { tx_->exec("BEGIN", deadline_); }, [&] { tx_->exec("COMMIT", deadline_); },

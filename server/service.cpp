@@ -94,6 +94,7 @@ Service::Service(Config config, std::unique_ptr<Storage> storage)
   storage_->on_commit([this](const std::vector<Ranked>& rows) { top_.apply(rows); });
   top_.refresh_started();
   top_.replace(storage_->top(kMaxListCount - 1), unix_now_ms());
+  count_held();
   if (config_.refresh_ms > 0) refresher_ = std::thread([this] { refresh_loop(); });
 }
 
@@ -110,16 +111,28 @@ Service::~Service() {
 // waits on a slow database.
 void Service::refresh_loop() {
   std::unique_lock lk(refresh_mu_);
-  while (!refresh_cv_.wait_for(lk, std::chrono::milliseconds(config_.refresh_ms), [&] { return stopping_; })) {
+  for (int round = 1; !refresh_cv_.wait_for(lk, std::chrono::milliseconds(config_.refresh_ms), [&] { return stopping_; });
+       ++round) {
     lk.unlock();
     try {
       top_.refresh_started();
       top_.replace(storage_->top(kMaxListCount - 1), unix_now_ms());
+      if (round % 20 == 0) count_held();  // moderators' approvals, now and then
     } catch (const std::exception&) {
       // the list ages; its Age header says so
     }
     lk.lock();
   }
+}
+
+Response Service::refuse(const char* cause, int status, std::string body) {
+  if (config_.metrics) config_.metrics->refused(cause);
+  return plain(status, std::move(body));
+}
+
+void Service::count_held() {
+  held_ = std::int64_t(storage_->held().size());
+  if (config_.metrics) config_.metrics->set_held(held_);
 }
 
 Response Service::handle(const Request& req) { return *run(req, true); }
@@ -140,7 +153,7 @@ std::optional<Response> Service::run(const Request& req, bool wait) {
     if (!r) return r;
   } catch (const StorageUnavailable& e) {
     // Nothing was acknowledged; the client may send it again.
-    r = plain(503, "database unavailable\n");
+    r = refuse("database_unavailable", 503, "database unavailable\n");
     r->headers.emplace_back("Retry-After", "1");
     r->note = e.what();
   } catch (const std::exception& e) {
@@ -180,7 +193,7 @@ std::optional<Response> Service::dispatch(const Request& req, const Target& targ
 
 Response Service::top_list(const Params& p) {
   auto code = find(p, "sCode");
-  if (!code || *code != config_.score_code) return plain(403, "");
+  if (!code || *code != config_.score_code) return refuse("access_code", 403, "");
   auto l = find(p, "l");
   auto count = l ? parse_count(*l, 4) : std::nullopt;
   if (!count || *count > kMaxListCount) return plain(400, "l must be a count from 0 to 1000\n");
@@ -198,7 +211,7 @@ std::optional<Response> Service::save(const Params& p, const Request& req, bool 
   auto fid = find(p, "fid");
   if (!fid || !valid_fid(*fid)) return plain(400, "fid must be 1 to 32 digits\n");
   if (!wait) return std::nullopt;
-  if (!save_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
+  if (!save_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
   storage_->touch_player(*fid, req.now_ms);
   return plain(200, "ok\n");
 }
@@ -207,8 +220,8 @@ std::optional<Response> Service::score(const Params& p, const Request& req, bool
   auto code = find(p, "sCode");
   if (!code || *code != config_.score_code) {
     // Guessing at the code costs the guesser's own allowance.
-    if (!address_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
-    return plain(403, "");
+    if (!address_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
+    return refuse("access_code", 403, "");
   }
   auto fid = find(p, "fid");
   if (!fid || !valid_fid(*fid)) return plain(400, "fid must be 1 to 32 digits\n");
@@ -219,11 +232,12 @@ std::optional<Response> Service::score(const Params& p, const Request& req, bool
   if (!name) return plain(400, "sUser must be Base64 of UTF-8 text\n");
   if (!wait) return std::nullopt;
   // The address cap stops one client from cycling through made-up ids.
-  if (!address_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
-  if (!fid_limit_.take(*fid + " " + req.address, req.now_ms)) return plain(429, "too many requests\n");
+  if (!address_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
+  if (!fid_limit_.take(*fid + " " + req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
   // A held score is stored as any other, so the reply is the same.
-  if (storage_->submit_score(*fid, *score, clean_name(*name, kMaxName), req.now_ms) == Outcome::kBanned)
-    return plain(403, "");
+  auto outcome = storage_->submit_score(*fid, *score, clean_name(*name, kMaxName), req.now_ms);
+  if (outcome == Outcome::kBanned) return refuse("banned", 403, "");
+  if (outcome == Outcome::kHeld && config_.metrics) config_.metrics->set_held(++held_);
   return plain(200, "ok\n");
 }
 
@@ -243,8 +257,8 @@ Response Service::apps(const Params& p) {
 std::optional<Response> Service::puzzle(const Params& p, const Request& req, bool wait) {
   auto code = find(p, "sCode");
   if (!code || *code != config_.quiz_code) {
-    if (!puzzle_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
-    return plain(403, "");
+    if (!puzzle_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
+    return refuse("access_code", 403, "");
   }
   auto fid = find(p, "fid");
   // The game sends an empty id when nobody has signed in, and still tells the player the
@@ -257,7 +271,7 @@ std::optional<Response> Service::puzzle(const Params& p, const Request& req, boo
   auto c3 = decode_text(find(p, "sBi3"));
   if (!answer || !c1 || !c2 || !c3) return plain(400, "sQuiz and sBi1..3 must be Base64 of UTF-8 text\n");
   if (!wait) return std::nullopt;
-  if (!puzzle_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
+  if (!puzzle_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
   Puzzle pz;
   pz.fid = *fid;
   pz.answer = clean_text(*answer, kMaxAnswer);

@@ -2,6 +2,7 @@
 // response: the endpoints, their validation, rate limits and the top list kept in memory. The
 // HTTP layer (server/http_server.h) and the fuzz target both call Service::handle.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/metrics.h"
 #include "server/rate_limit.h"
 #include "server/storage.h"
 #include "server/top_list.h"
@@ -37,6 +39,7 @@ struct Config {
   // How often the top list is read back from the database: other servers' bests and
   // moderators' changes arrive within this. 0: never (one process owns the database).
   int refresh_ms = 500;
+  Metrics* metrics = nullptr;  // where refusals and held scores are counted, if anywhere
 };
 
 // The compiled-in defaults: access codes from the game's settings.ini, apps from server.ini.
@@ -84,6 +87,8 @@ class Service {
   std::optional<Response> puzzle(const Params& p, const Request& req, bool wait);
   Response avatar(const std::string& id);
   void refresh_loop();
+  Response refuse(const char* cause, int status, std::string body);  // counted in the metrics
+  void count_held();
 
   Config config_;
   std::unique_ptr<Storage> storage_;
@@ -96,6 +101,7 @@ class Service {
   std::condition_variable refresh_cv_;
   bool stopping_ = false;
   std::thread refresher_;
+  std::atomic<std::int64_t> held_{0};  // for the metrics; recounted now and then
 
   std::shared_mutex avatar_mu_;
   std::map<std::string, std::shared_ptr<const std::string>> avatars_;

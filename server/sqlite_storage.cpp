@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "server/group_commit.h"
+#include "server/metrics.h"
 #include "server/schema.h"
 #include "server/storage.h"
 
@@ -162,6 +163,7 @@ class SqliteStorage final : public Storage {
  public:
   SqliteStorage(const std::string& path, const StorageOptions& o)
       : hold_(o.hold),
+        timeout_ms_(o.timeout.count()),
         writer_(path, o.timeout),
         commits_([this](GroupCommit::Batch& b, auto deadline) { run(b, deadline); }, o.timeout) {
     writer_.exec("PRAGMA journal_mode=WAL");
@@ -216,6 +218,7 @@ class SqliteStorage final : public Storage {
 
   std::vector<Ranked> top(int count) override {
     auto [db, lock] = reading();
+    DatabaseTimer timed(metrics_);
     std::vector<Ranked> rows;
     Run r = db.run(sql::kTop);
     r.integer(1, count);
@@ -275,9 +278,19 @@ class SqliteStorage final : public Storage {
     return *matched;
   }
 
+  // On the writing connection: a commit stuck on its sync makes the database not answer.
+  void ping() override {
+    std::unique_lock lock(write_mu_, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(timeout_ms_)))
+      throw StorageUnavailable("sqlite: the writer is busy past the deadline");
+    writer_.run("SELECT 1").done();
+  }
+
  private:
   void run(GroupCommit::Batch& batch, GroupCommit::Clock::time_point deadline) {
     std::lock_guard lock(write_mu_);
+    DatabaseTimer timed(metrics_);
+    if (metrics_) metrics_->commit_batch(int(batch.size()));
     interrupter_->arm(deadline);
     Transaction tx{[&] { writer_.run("BEGIN IMMEDIATE").done(); },
                    [&] { writer_.run("COMMIT").done(); },
@@ -290,17 +303,18 @@ class SqliteStorage final : public Storage {
     }
     interrupter_->disarm();
   }
-  std::pair<Db&, std::unique_lock<std::mutex>> reading() {
+  std::pair<Db&, std::unique_lock<std::timed_mutex>> reading() {
     if (reader_) return {*reader_, std::unique_lock(read_mu_)};
     return {writer_, std::unique_lock(write_mu_)};
   }
 
   HoldRule hold_;
   const std::string submit_sql_ = sql::with_next(sql::kSubmit, "$8");
-  std::mutex write_mu_;  // the writing connection: a batch, or an in-memory database's read
+  std::int64_t timeout_ms_;
+  std::timed_mutex write_mu_;  // the writing connection: a batch, or an in-memory database's read
   Db writer_;
   std::int64_t next_reached_ = 1;
-  std::mutex read_mu_;
+  std::timed_mutex read_mu_;
   std::optional<Db> reader_;
   std::optional<Interrupter> interrupter_;
   GroupCommit commits_;

@@ -12,6 +12,8 @@
 
 namespace q::server {
 
+class Metrics;
+
 // A player as the top list shows them. `reached` orders ties: lower reached its best first.
 struct Ranked {
   std::string fid;
@@ -81,11 +83,18 @@ class Storage {
   virtual bool moderate(const std::string& action, const std::string& fid, const std::string& arg,
                         std::int64_t now_ms) = 0;
 
+  // Returns once the database has answered a trivial query within the deadline; throws
+  // StorageError if not.
+  virtual void ping() = 0;
+
   // Called after each commit, before any of its writers returns, with the players whose
   // standing it may have changed (accepted scores only).
   void on_commit(std::function<void(const std::vector<Ranked>&)> f) { on_commit_ = std::move(f); }
+  // Where database times and commit batches are counted (server/metrics.h); set before serving.
+  void report_to(Metrics* m) { metrics_ = m; }
 
  protected:
+  Metrics* metrics_ = nullptr;
   void committed(const std::vector<Ranked>& rows) {
     if (on_commit_ && !rows.empty()) on_commit_(rows);
   }

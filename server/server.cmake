@@ -24,6 +24,11 @@ add_executable(quillaro-server server/main.cpp server/http_server.cpp server/htt
   server/admin.cpp server/connection_limits.cpp)
 target_link_libraries(quillaro-server PRIVATE quillaro_server_core Boost::headers Threads::Threads)
 
+# The benchmark's yardstick for submissions: the same statements with no server around them.
+add_executable(quillaro_submit_reference bench/server/submit_reference.cpp server/schema.cpp)
+target_include_directories(quillaro_submit_reference PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillaro_submit_reference PRIVATE SQLite::SQLite3)
+
 add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/abuse_test.cpp
   tests/server/deadline_test.cpp tests/server/e2e_test.cpp tests/server/http_test.cpp)
 target_link_libraries(quillaro_server_tests PRIVATE quillaro_server_core Boost::headers

@@ -24,7 +24,7 @@ const char* const kUsage =
     "                       [--score-rate N] [--puzzle-rate N] [--address-rate N] [--timeout SECONDS]\n"
     "                       [--score-code CODE] [--quiz-code CODE] [--config FILE]\n"
     "                       [--admin-listen HOST:PORT] [--max-conns-per-address N] [--drain SECONDS]\n"
-    "                       [--db-timeout SECONDS] [--hold-rise N] [--hold-first N]\n"
+    "                       [--log-level info|debug] [--db-timeout SECONDS] [--hold-rise N] [--hold-first N]\n"
     "       quillaro-server puzzles [--db ...] [--from LEVEL]\n"
     "       quillaro-server moderate [--db ...] list-held | approve FID | ban FID | unban FID\n"
     "                                | rename FID NAME | remove FID\n";
@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   listen.threads = int(std::max(1u, std::thread::hardware_concurrency()));
   std::string db;
   std::optional<int> from;
+  bool debug_log = false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& k = a[i];
     if (k == "--help" || k == "-h") {
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
     } else if (k == "--max-conns-per-address") {
       if (!number(v, n, 1000000) || n < 1) return usage("--max-conns-per-address takes 1 or more");
       listen.max_conns_per_address = n;
+    } else if (k == "--log-level") {
+      if (v != "info" && v != "debug") return usage("--log-level takes info or debug");
+      debug_log = v == "debug";
     } else if (k == "--drain") {
       if (!number(v, n, 3600)) return usage("--drain takes 0 to 3600 seconds");
       listen.drain_s = n;
@@ -181,7 +185,7 @@ int main(int argc, char** argv) {
     // health check, and four keep many servers within PostgreSQL's usual 100.
     Metrics metrics;
     auto store = open_storage(db, storage);
-    store->report_to(&metrics);
+    store->report_to(&metrics, debug_log);
     config.metrics = &metrics;
     listen.health_timeout_ms = int(storage.timeout.count());
     Service service(config, std::move(store));

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "server/group_commit.h"
+#include "server/log.h"
 #include "server/metrics.h"
 #include "server/schema.h"
 #include "server/storage.h"
@@ -64,8 +65,9 @@ class Result {
 
 class Connection {
  public:
-  Connection(const std::string& conninfo, std::chrono::milliseconds timeout)
-      : conninfo_(conninfo), timeout_(timeout) {
+  // `debug_log` says, when a notice arrives, whether it is logged.
+  Connection(const std::string& conninfo, std::chrono::milliseconds timeout, const bool* debug_log)
+      : conninfo_(conninfo), timeout_(timeout), debug_log_(debug_log) {
     open();
   }
   ~Connection() { PQfinish(c_); }
@@ -109,8 +111,8 @@ class Connection {
     broken_ = true;
     if (PQstatus(c_) != CONNECTION_OK)
       throw StorageUnavailable("postgresql: " + std::string(PQerrorMessage(c_)));
-    // Notices (a schema that exists already) are the server's business, not the log's.
-    PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
+    // libpq would print every notice (a CREATE ... IF NOT EXISTS that skips, say) to stderr.
+    PQsetNoticeProcessor(c_, &Connection::notice, const_cast<bool*>(debug_log_));
     auto deadline = Clock::now() + timeout_;
     exec(("SET statement_timeout = " + std::to_string(timeout_.count())).c_str(), deadline);
     broken_ = false;
@@ -127,6 +129,12 @@ class Connection {
   }
 
  private:
+  static void notice(void* debug_log, const char* message) {
+    if (!*static_cast<const bool*>(debug_log)) return;
+    std::string_view m(message);
+    while (!m.empty() && m.back() == '\n') m.remove_suffix(1);
+    log_line("debug: postgresql: " + std::string(m));
+  }
   [[noreturn]] void fail(const char* what) {
     broken_ = true;
     throw StorageUnavailable(std::string("postgresql ") + what + ": " + PQerrorMessage(c_));
@@ -165,6 +173,7 @@ class Connection {
 
   std::string conninfo_;
   std::chrono::milliseconds timeout_;
+  const bool* debug_log_;
   PGconn* c_ = nullptr;
   bool broken_ = true, prepared_ = false;
 };
@@ -175,7 +184,7 @@ class PostgresStorage final : public Storage {
       : conninfo_(conninfo), o_(o),
         commits_([this](GroupCommit::Batch& b, Clock::time_point deadline) { run(b, deadline); },
                  o.timeout) {
-    auto first = std::make_unique<Connection>(conninfo, o.timeout);
+    auto first = std::make_unique<Connection>(conninfo, o.timeout, &debug_log_);
     auto deadline = [&] { return Clock::now() + o.timeout; };
     // Servers starting side by side would race on CREATE ... IF NOT EXISTS.
     first->exec("SELECT pg_advisory_lock(8123001)", deadline());
@@ -192,7 +201,7 @@ class PostgresStorage final : public Storage {
     first->prepare_all();
     idle_.push_back(std::move(first));
     for (int i = 1; i < std::max(1, o.connections); ++i) {
-      idle_.push_back(std::make_unique<Connection>(conninfo, o.timeout));
+      idle_.push_back(std::make_unique<Connection>(conninfo, o.timeout, &debug_log_));
       idle_.back()->prepare_all();
     }
   }

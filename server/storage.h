@@ -90,11 +90,16 @@ class Storage {
   // Called after each commit, before any of its writers returns, with the players whose
   // standing it may have changed (accepted scores only).
   void on_commit(std::function<void(const std::vector<Ranked>&)> f) { on_commit_ = std::move(f); }
-  // Where database times and commit batches are counted (server/metrics.h); set before serving.
-  void report_to(Metrics* m) { metrics_ = m; }
+  // Where database times and commit batches are counted (server/metrics.h), and whether the
+  // database's own notices are logged (debug level); set before serving.
+  void report_to(Metrics* m, bool debug_log = false) {
+    metrics_ = m;
+    debug_log_ = debug_log;
+  }
 
  protected:
   Metrics* metrics_ = nullptr;
+  bool debug_log_ = false;
   void committed(const std::vector<Ranked>& rows) {
     if (on_commit_ && !rows.empty()) on_commit_(rows);
   }

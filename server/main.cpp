@@ -22,6 +22,7 @@ const char* const kUsage =
     "                       [--score-rate N] [--puzzle-rate N] [--address-rate N] [--timeout SECONDS]\n"
     "                       [--score-code CODE] [--quiz-code CODE] [--config FILE]\n"
     "                       [--admin-listen HOST:PORT] [--max-conns-per-address N] [--drain SECONDS]\n"
+    "                       [--log-level info|debug]\n"
     "       quillaro-server puzzles [--db ...] [--from LEVEL]\n";
 
 std::string default_db() {
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   listen.threads = int(std::max(1u, std::thread::hardware_concurrency()));
   std::string db;
   std::optional<int> from;
+  bool debug_log = false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& k = a[i];
     if (k == "--help" || k == "-h") {
@@ -106,6 +108,9 @@ int main(int argc, char** argv) {
     } else if (k == "--max-conns-per-address") {
       if (!number(v, n, 1000000) || n < 1) return usage("--max-conns-per-address takes 1 or more");
       listen.max_conns_per_address = n;
+    } else if (k == "--log-level") {
+      if (v != "info" && v != "debug") return usage("--log-level takes info or debug");
+      debug_log = v == "debug";
     } else if (k == "--drain") {
       if (!number(v, n, 3600)) return usage("--drain takes 0 to 3600 seconds");
       listen.drain_s = n;
@@ -143,7 +148,7 @@ int main(int argc, char** argv) {
     // PostgreSQL's usual 100.
     Metrics metrics;
     auto storage = open_storage(db, std::min(listen.db_threads, 20));
-    storage->report_to(&metrics);
+    storage->report_to(&metrics, debug_log);
     config.metrics = &metrics;
     Service service(config, std::move(storage));
     return serve(service, listen, metrics);

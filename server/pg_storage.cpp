@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "server/log.h"
 #include "server/metrics.h"
 #include "server/storage.h"
 
@@ -72,12 +73,15 @@ class Result {
 
 class Connection {
  public:
-  explicit Connection(const std::string& conninfo) : c_(PQconnectdb(conninfo.c_str())) {
+  // `debug_log` says, when a notice arrives, whether it is logged.
+  Connection(const std::string& conninfo, const bool* debug_log) : c_(PQconnectdb(conninfo.c_str())) {
     if (PQstatus(c_) != CONNECTION_OK) {
       std::string msg = PQerrorMessage(c_);
       PQfinish(c_);
       throw StorageError("postgresql: " + msg);
     }
+    // libpq would print every notice (a CREATE ... IF NOT EXISTS that skips, say) to stderr.
+    PQsetNoticeProcessor(c_, &Connection::notice, const_cast<bool*>(debug_log));
   }
   ~Connection() { PQfinish(c_); }
   Connection(const Connection&) = delete;
@@ -116,13 +120,20 @@ class Connection {
     }
     return Result(r);
   }
+  static void notice(void* debug_log, const char* message) {
+    if (!*static_cast<const bool*>(debug_log)) return;
+    std::string_view m(message);
+    while (!m.empty() && m.back() == '\n') m.remove_suffix(1);
+    log_line("debug: postgresql: " + std::string(m));
+  }
+
   PGconn* c_;
 };
 
 class PostgresStorage final : public Storage {
  public:
   PostgresStorage(const std::string& conninfo, int connections) {
-    auto first = std::make_unique<Connection>(conninfo);
+    auto first = std::make_unique<Connection>(conninfo, &debug_log_);
     // Servers starting side by side would race on CREATE ... IF NOT EXISTS.
     first->exec("SELECT pg_advisory_lock(8123001)");
     try {
@@ -135,7 +146,7 @@ class PostgresStorage final : public Storage {
     first->prepare_all();
     idle_.push_back(std::move(first));
     for (int i = 1; i < std::max(1, connections); ++i) {
-      idle_.push_back(std::make_unique<Connection>(conninfo));
+      idle_.push_back(std::make_unique<Connection>(conninfo, &debug_log_));
       idle_.back()->prepare_all();
     }
   }

@@ -13,7 +13,7 @@ configure_file(server/server_defaults.cpp.in ${CMAKE_BINARY_DIR}/generated/serve
 # The game and the server must agree on Base64 and the access codes, so they share that code.
 add_library(quillaro_server_core STATIC
   server/query.cpp server/storage.cpp server/sqlite_storage.cpp server/pg_storage.cpp
-  server/rate_limit.cpp server/identicon.cpp server/service.cpp server/puzzles.cpp server/metrics.cpp
+  server/rate_limit.cpp server/identicon.cpp server/service.cpp server/puzzles.cpp server/metrics.cpp server/log.cpp
   platform/base64.cpp runtime/settings.cpp
   ${CMAKE_BINARY_DIR}/generated/settings_defaults.cpp ${CMAKE_BINARY_DIR}/generated/server_defaults.cpp)
 target_include_directories(quillaro_server_core PUBLIC ${CMAKE_SOURCE_DIR})
@@ -36,3 +36,8 @@ if(TARGET quillaro_levelgen)  # the puzzles command prints what the level tool i
   add_dependencies(quillaro_server_tests quillaro_levelgen)
 endif()
 gtest_discover_tests(quillaro_server_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS server)
+
+# The README's nginx configuration, run for real: its logs hold no query string.
+add_test(NAME nginx_logs_hold_no_query COMMAND bash ${CMAKE_SOURCE_DIR}/tests/server/nginx_logs.sh
+  $<TARGET_FILE:quillaro-server>)
+set_tests_properties(nginx_logs_hold_no_query PROPERTIES SKIP_RETURN_CODE 77 LABELS server)

@@ -45,11 +45,16 @@ class Storage {
   // Returns once the database has answered a trivial query; throws StorageError if it fails.
   virtual void ping() = 0;
 
-  // Where database times and commit batches are counted (server/metrics.h); set before serving.
-  void report_to(Metrics* m) { metrics_ = m; }
+  // Where database times and commit batches are counted (server/metrics.h), and whether the
+  // database's own notices are logged (debug level); set before serving.
+  void report_to(Metrics* m, bool debug_log = false) {
+    metrics_ = m;
+    debug_log_ = debug_log;
+  }
 
  protected:
   Metrics* metrics_ = nullptr;
+  bool debug_log_ = false;
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Throws StorageError.

@@ -375,6 +375,25 @@ TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|8,33,Late");
 }
 
+TEST_P(SharedDatabaseTest, DatabaseNoticesAreLoggedOnlyAtDebugLevelAndEscaped) {
+  for (std::string level : {"info", "debug"}) {
+    start({"--log-level", level});
+    ASSERT_EQ(pg_exec(pg_, "CREATE OR REPLACE FUNCTION " + schema_ + ".chatty() RETURNS trigger AS $$ BEGIN "
+                           "RAISE NOTICE 'checked %', chr(8238) || 'row'; RETURN NEW; END $$ LANGUAGE plpgsql; "
+                           "CREATE OR REPLACE TRIGGER chatty BEFORE UPDATE ON " + schema_ + ".players "
+                           "FOR EACH ROW EXECUTE FUNCTION " + schema_ + ".chatty()"), "");
+    submit("1", 4, "Ann");
+    server_->stop();
+    auto log = server_->log_text();
+    if (level == "info") {
+      EXPECT_EQ(log.find("checked"), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find("debug: postgresql: NOTICE:  checked \\xE2\\x80\\xAErow\n"), std::string::npos) << log;
+    }
+    std::filesystem::remove(dir_.path() / "server.log");
+  }
+}
+
 // The server's own database sessions, stopped as if the database had hung.
 class StoppedBackends {
  public:

@@ -19,6 +19,7 @@
 #include "server/admin.h"
 #include "server/connection_limits.h"
 #include "server/http_request.h"
+#include "server/log.h"
 #include "server/query.h"
 #include "server/static_site.h"
 
@@ -40,12 +41,6 @@ std::int64_t unix_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-// One write per line, so lines from several threads never interleave.
-void log_line(const std::string& text) {
-  std::string line = escape_for_log(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // [Context] ------------------------------------------------------------------------------

@@ -61,7 +61,6 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;  // beyond the usual ones
   std::string log;   // the path and the query's keys, never its values
   std::string note;  // an error worth logging, if any
-  std::vector<std::pair<std::string, std::string>> headers;  // beyond the type and length
 };
 
 class Service {

@@ -128,7 +128,7 @@ var LibraryQuillaro = {
       if (!QW.frame || !QW.ctx) return;
       var v = QW.view;
       QW.paint(QW.ctx, QW.frame.ops, QW.frame.clear, v.scale, v.x, v.y, QW.canvas.width, QW.canvas.height);
-      QW.drawn++;
+      if (QW.drawn++ === 0) QW.firstFrameAt = performance.now();
     },
 
     color: function (c, alpha) {
@@ -483,6 +483,8 @@ var LibraryQuillaro = {
           }
         },
         framesDrawn: function () { return QW.drawn; },
+        // When the first frame was drawn, in ms since the page's navigation began.
+        firstFrame: function () { return QW.firstFrameAt || 0; },
         // Where the screen lands on the canvas, in CSS pixels: left, top, CSS pixels a screen pixel.
         view: function () { return [QW.view.x / QW.dpr, QW.view.y / QW.dpr, QW.view.scale / QW.dpr]; },
         // Where `tapobj NAME I` would tap, in screen pixels; null when there is no such object.

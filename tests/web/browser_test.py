@@ -277,7 +277,7 @@ class Desktop(Browser):
 
     def test_the_ranking_comes_from_the_server(self):
         urllib.request.urlopen(self.server.address + '/app/facebookscore/name.php?fid=1&sCode=%s&sScore=%s&sUser=%s'
-                               % (SCORE_CODE, b64('500'), b64('Top'))).read()
+                               % (SCORE_CODE, b64('300'), b64('Top'))).read()
         p = self.page('?seed=1')
         s = p.wait_screen('room1', 30)
         p.command('goto room_rank')
@@ -285,7 +285,7 @@ class Desktop(Browser):
         time.sleep(0.5)
         rows = json.dumps(p.state()['objects'], ensure_ascii=False)
         self.assertIn('Top', rows)
-        self.assertIn('500', rows)
+        self.assertIn('300', rows)
 
     def test_a_share_is_downloaded_where_the_browser_cannot_share_files(self):
         self.d.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': self.tmp})

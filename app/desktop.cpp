@@ -150,7 +150,14 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   facebook_.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet_.show(fields); };
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
+  const std::string available = settings.get("game_services_available");
+  if (available == "0" || available == "1") game_services_->set_available(available == "1");
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
+  // The stand-ins' sheets speak the game's language.
+  auto thai = [g = game_.get()] { return g->globals().land == "th"; };
+  for (sheet::Language* l : {&facebook_.language, &feed_sheet_.language, &share_->language, &game_services_->language,
+                             &notice_->language})
+    l->thai = thai;
   SDL_StopTextInput();  // on from the first frame unless a dialog other than a text input is open
   times_.game = ms_since(mark);
 }

@@ -648,11 +648,12 @@ SdlRenderer::TextBlock SdlRenderer::make_text(const std::string& font, std::stri
         std::size_t at = i;
         if (!joins_previous(next_code_point(line, i)) && at > 0) cuts.push_back(at);
       }
-      std::size_t lo = 0, hi = cuts.size();  // the longest prefix that fits, with its ellipsis
+      std::size_t lo = 0, hi = cuts.size();  // the longest prefix (or suffix) that fits, with its ellipsis
       TextLayout best = text_->layout(*face, "…", -1, -1);
       while (lo < hi) {
         std::size_t mid = (lo + hi + 1) / 2;
-        std::string candidate = std::string(line.substr(0, cuts[mid - 1])) + "…";
+        std::string candidate = style.clip_start ? "…" + std::string(line.substr(cuts[cuts.size() - mid]))
+                                                 : std::string(line.substr(0, cuts[mid - 1])) + "…";
         TextLayout l = text_->layout(*face, candidate, -1, -1);
         if (l.width <= clip) {
           lo = mid;
@@ -707,6 +708,7 @@ void SdlRenderer::text(double x, double y, std::string_view text, const TextStyl
   hash_.add(std::int64_t(style.halign) | std::int64_t(style.valign) << 4);
   hash_.add(style.color);
   for (double v : {x, y, style.alpha, style.line_sep, style.wrap_width, style.clip_width}) hash_.add(v);
+  hash_.add(std::int64_t(style.clip_start));
   ops_.push_back(std::move(op));
 }
 
@@ -728,7 +730,7 @@ void SdlRenderer::draw_text_now(double x, double y, std::string_view text, const
     key += '\x1f';
     key += char('0' + int(style.halign));
     key += std::to_string(style.line_sep) + '\x1f' + std::to_string(style.wrap_width) + '\x1f';
-    key += std::to_string(style.clip_width) + '\x1f';
+    key += std::to_string(style.clip_width) + (style.clip_start ? "<" : "") + '\x1f';
     key.append(text);
     auto hit = text_index_.find(key);
     if (hit != text_index_.end()) {

@@ -33,6 +33,30 @@ TEST_F(Dialogs_, TheInputsOkButtonGivesWhatWasTypedAndCancelGivesTheDefault) {
   EXPECT_EQ(h.game().dialogs().current(), nullptr);
 }
 
+TEST_F(Dialogs_, TheDialogsOwnButtonsSpeakThaiWhileTheGameDoesAndGivenButtonsStay) {
+  h.launch_to("room1");
+  Dialogs& d = h.game().dialogs();
+  auto buttons_of = [&](DialogKind kind, std::vector<std::string> given = {}) {
+    Dialog dialog;
+    dialog.kind = kind;
+    dialog.buttons = std::move(given);
+    d.open(dialog);
+    auto out = d.current()->buttons;
+    if (kind == DialogKind::message) d.ok(h.game());
+    if (kind == DialogKind::question) d.confirm(h.game(), false);
+    if (kind == DialogKind::input) d.submit(h.game(), "");
+    if (kind == DialogKind::native) d.dismiss_native();
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(buttons_of(DialogKind::message), V{"OK"});
+  h.game().globals().land = "th";
+  EXPECT_EQ(buttons_of(DialogKind::message), V{"ตกลง"});
+  EXPECT_EQ(buttons_of(DialogKind::question), (V{"ใช่", "ไม่"}));
+  EXPECT_EQ(buttons_of(DialogKind::input), (V{"ตกลง", "ยกเลิก"}));
+  EXPECT_EQ(buttons_of(DialogKind::native, {"Exit", "No", "Rate"}), (V{"Exit", "No", "Rate"}));
+}
+
 TEST_F(Dialogs_, NativeButtonsAnswerOneTwoAndTheLastAnswersZero) {
   h.launch_to("room1");
   std::vector<int> results;

@@ -73,6 +73,19 @@ class DesktopGame : public ::testing::Test {
   std::unique_ptr<Desktop> desktop;
 };
 
+TEST_F(DesktopGame, TheStandInsSheetsSpeakTheLanguageTheGameIsIn) {
+  go("room1");
+  auto all_thai = [&] {
+    return desktop->facebook().language.is_thai() && desktop->feed_sheet().language.is_thai() &&
+           desktop->share_sheet().language.is_thai() && desktop->game_services().language.is_thai();
+  };
+  EXPECT_FALSE(desktop->facebook().language.is_thai());
+  game().globals().land = "th";
+  EXPECT_TRUE(all_thai());
+  game().globals().land = "en";
+  EXPECT_FALSE(desktop->share_sheet().language.is_thai());
+}
+
 TEST_F(DesktopGame, AClickInAHalfSizeWindowPressesTheStartButton) {
   go("room1");
   ASSERT_EQ(game().room(), "room1");

@@ -2,6 +2,8 @@
 // [SECTION] shapes  [SECTION] canvases and screenshots
 #include "platform/sdl/sdl_renderer.h"
 
+#include "platform/sdl/png_reader.h"
+
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -60,20 +62,6 @@ std::string find_art_folder() {
     SDL_free(base);
   }
   return folder;
-}
-
-Letterbox Letterbox::fit(int window_w, int window_h, int screen_w, int screen_h) {
-  Letterbox lb;
-  if (window_w <= 0 || window_h <= 0 || screen_w <= 0 || screen_h <= 0) return lb;
-  lb.scale = std::min(double(window_w) / screen_w, double(window_h) / screen_h);
-  int w = int(std::lround(screen_w * lb.scale)), h = int(std::lround(screen_h * lb.scale));
-  lb.dest = SDL_Rect{(window_w - w) / 2, (window_h - h) / 2, w, h};
-  return lb;
-}
-
-SDL_FPoint Letterbox::to_screen(double wx, double wy) const {
-  if (scale <= 0) return SDL_FPoint{float(wx), float(wy)};
-  return SDL_FPoint{float((wx - dest.x) / scale), float((wy - dest.y) / scale)};
 }
 
 void FrameHash::add(std::string_view bytes) {
@@ -446,10 +434,7 @@ bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& pn
   };
   std::uint32_t w = be32(16), h = be32(20);
   if (w == 0 || h == 0 || w > std::uint32_t(kMaxImageSide) || h > std::uint32_t(kMaxImageSide)) return false;
-  SDL_RWops* in = SDL_RWFromConstMem(png.data(), int(png.size()));
-  SDL_Surface* surface = in ? IMG_LoadPNG_RW(in) : nullptr;
-  if (in) SDL_RWclose(in);
-  return adopt_sprite_surface(name, surface);
+  return adopt_sprite_surface(name, read_png_bounded(png, kMaxImageSide));
 }
 
 bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* surface) {
@@ -564,7 +549,8 @@ void SdlRenderer::end_frame() {
   SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, kBars.a);
   SDL_RenderClear(r_);
   Letterbox lb = Letterbox::fit(out_w_, out_h_, width_, height_);
-  SDL_RenderCopy(r_, screen_, nullptr, &lb.dest);
+  SDL_Rect dest{lb.dest.x, lb.dest.y, lb.dest.w, lb.dest.h};
+  SDL_RenderCopy(r_, screen_, nullptr, &dest);
   SDL_RenderPresent(r_);
   ++frames_presented_;
 }

@@ -30,7 +30,7 @@ TEST(Letterbox, FitsTheScreenAndMapsPointsBack) {
     EXPECT_EQ(lb.dest.y, c.dest.y) << c.w << "x" << c.h;
     EXPECT_EQ(lb.dest.w, c.dest.w) << c.w << "x" << c.h;
     EXPECT_EQ(lb.dest.h, c.dest.h) << c.w << "x" << c.h;
-    SDL_FPoint p = lb.to_screen(lb.dest.x + lb.dest.w / 2.0, lb.dest.y + lb.dest.h);
+    ScreenPoint p = lb.to_screen(lb.dest.x + lb.dest.w / 2.0, lb.dest.y + lb.dest.h);
     EXPECT_NEAR(p.x, 320, 0.01);
     EXPECT_NEAR(p.y, 1136, 0.01);
   }

@@ -62,16 +62,6 @@ std::string find_art_folder() {
   return folder;
 }
 
-void FrameHash::add(std::string_view bytes) {
-  add(std::int64_t(bytes.size()));  // "ab","c" and "a","bc" differ
-  for (unsigned char c : bytes) h_ = (h_ ^ c) * 0x100000001b3ull;
-}
-void FrameHash::add(std::int64_t v) {
-  for (int i = 0; i < 8; ++i) h_ = (h_ ^ ((std::uint64_t(v) >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
-}
-void FrameHash::add(double v) { add(std::bit_cast<std::int64_t>(v)); }
-void FrameHash::add(const Color& c) { add(std::int64_t(c.r) | std::int64_t(c.g) << 8 | std::int64_t(c.b) << 16 | std::int64_t(c.a) << 24); }
-
 // [SECTION] art and images
 
 // Every image of the table, rasterised on SDL threads (SDL tidies its per-thread state only
@@ -336,8 +326,8 @@ void SdlRenderer::take_art(bool wait_all, int most) {
     if (!loader.ready(i)) continue;
     --most;
     take_image(i);
-    for (const Op& op : ops_)
-      if (op.kind == Op::Kind::sprite && op.sprite.sprite == loader.images[i].name) dirty_ = true;
+    for (const DrawCall& op : ops_)
+      if (op.kind == DrawCall::Kind::sprite && op.sprite.sprite == loader.images[i].name) dirty_ = true;
   }
   if (loader.all_taken()) finish_art();
 }
@@ -509,17 +499,17 @@ void SdlRenderer::flush() {
   if (!dirty_ && hash_.value() == drawn_hash_ && !present_always_) return;
   // Every image the frame lacks that no worker has begun is done here before any is waited for.
   if (art_)
-    for (const Op& op : ops_)
+    for (const DrawCall& op : ops_)
       if (auto it = art_->by_name.find(op.sprite.sprite);
-          op.kind == Op::Kind::sprite && !sprites_.count(op.sprite.sprite) && it != art_->by_name.end())
+          op.kind == DrawCall::Kind::sprite && !sprites_.count(op.sprite.sprite) && it != art_->by_name.end())
         for (std::size_t i : it->second) art_->help(i);
-  for (const Op& op : ops_)
-    if (op.kind == Op::Kind::sprite) need_sprite(op.sprite.sprite);
+  for (const DrawCall& op : ops_)
+    if (op.kind == DrawCall::Kind::sprite) need_sprite(op.sprite.sprite);
   SDL_SetRenderTarget(r_, screen_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r_, clear_.r, clear_.g, clear_.b, clear_.a);
   SDL_RenderClear(r_);
-  for (const Op& op : ops_) draw_op(op, scale_);
+  for (const DrawCall& op : ops_) draw_op(op, scale_);
   drawn_hash_ = hash_.value();
   dirty_ = false;
   ++frames_drawn_;
@@ -556,12 +546,17 @@ void SdlRenderer::end_frame() {
   ++frames_presented_;
 }
 
-void SdlRenderer::draw_op(const Op& op, double k) {
+void SdlRenderer::record(DrawCall op) {
+  hash_.add(op);
+  ops_.push_back(std::move(op));
+}
+
+void SdlRenderer::draw_op(const DrawCall& op, double k) {
   switch (op.kind) {
-    case Op::Kind::sprite: draw_sprite_now(op.sprite, k); break;
-    case Op::Kind::text: draw_text_now(op.x, op.y, op.text, op.style, k); break;
-    case Op::Kind::rect: draw_rect_now(op.x, op.y, op.x2, op.y2, op.color, op.outline, k); break;
-    case Op::Kind::round_rect: draw_round_rect_now(op.x, op.y, op.x2, op.y2, op.radius, op.color, k); break;
+    case DrawCall::Kind::sprite: draw_sprite_now(op.sprite, k); break;
+    case DrawCall::Kind::text: draw_text_now(op.x, op.y, op.text, op.style, k); break;
+    case DrawCall::Kind::rect: draw_rect_now(op.x, op.y, op.x2, op.y2, op.color, op.outline, k); break;
+    case DrawCall::Kind::round_rect: draw_round_rect_now(op.x, op.y, op.x2, op.y2, op.radius, op.color, k); break;
   }
 }
 
@@ -574,15 +569,7 @@ void SdlRenderer::sprite(const SpriteDraw& d) {
     draw_sprite_now(d, 1);
     return;
   }
-  Op op;
-  op.kind = Op::Kind::sprite;
-  op.sprite = d;
-  hash_.add(std::int64_t(op.kind));
-  hash_.add(d.sprite);
-  hash_.add(std::int64_t(d.frame));
-  for (double v : {d.x, d.y, d.scale_x, d.scale_y, d.angle, d.alpha, d.width, d.height}) hash_.add(v);
-  hash_.add(d.blend);
-  ops_.push_back(std::move(op));
+  record(sprite_call(d));
 }
 
 void SdlRenderer::draw_sprite_now(const SpriteDraw& d, double k) {
@@ -684,19 +671,7 @@ void SdlRenderer::text(double x, double y, std::string_view text, const TextStyl
     draw_text_now(x, y, text, style, 1);
     return;
   }
-  Op op;
-  op.kind = Op::Kind::text;
-  op.x = x, op.y = y;
-  op.text = text;
-  op.style = style;
-  hash_.add(std::int64_t(op.kind));
-  hash_.add(text);
-  hash_.add(style.font);
-  hash_.add(std::int64_t(style.halign) | std::int64_t(style.valign) << 4);
-  hash_.add(style.color);
-  for (double v : {x, y, style.alpha, style.line_sep, style.wrap_width, style.clip_width}) hash_.add(v);
-  hash_.add(std::int64_t(style.clip_start));
-  ops_.push_back(std::move(op));
+  record(text_call(x, y, text, style));
 }
 
 void SdlRenderer::draw_text_now(double x, double y, std::string_view text, const TextStyle& style, double k) {
@@ -788,15 +763,7 @@ void SdlRenderer::rect(double x1, double y1, double x2, double y2, Color c, bool
     draw_rect_now(x1, y1, x2, y2, c, outline, 1);
     return;
   }
-  Op op;
-  op.kind = Op::Kind::rect;
-  op.x = x1, op.y = y1, op.x2 = x2, op.y2 = y2;
-  op.color = c;
-  op.outline = outline;
-  hash_.add(std::int64_t(op.kind) | std::int64_t(outline) << 8);
-  for (double v : {x1, y1, x2, y2}) hash_.add(v);
-  hash_.add(c);
-  ops_.push_back(std::move(op));
+  record(rect_call(x1, y1, x2, y2, c, outline));
 }
 
 void SdlRenderer::draw_rect_now(double x1, double y1, double x2, double y2, Color c, bool outline, double k) {
@@ -849,14 +816,7 @@ void SdlRenderer::round_rect(double x1, double y1, double x2, double y2, double 
     draw_round_rect_now(x1, y1, x2, y2, radius, c, 1);
     return;
   }
-  Op op;
-  op.kind = Op::Kind::round_rect;
-  op.x = x1, op.y = y1, op.x2 = x2, op.y2 = y2, op.radius = radius;
-  op.color = c;
-  hash_.add(std::int64_t(op.kind));
-  for (double v : {x1, y1, x2, y2, radius}) hash_.add(v);
-  hash_.add(c);
-  ops_.push_back(std::move(op));
+  record(round_rect_call(x1, y1, x2, y2, radius, c));
 }
 
 void SdlRenderer::draw_round_rect_now(double x1, double y1, double x2, double y2, double radius, Color c, double k) {

@@ -27,8 +27,9 @@ play: build
 	@bash tools/play.sh $(BUILD)
 
 .PHONY: server bench-server
-# The score server: its two databases, libpng for avatars, and PostgreSQL for its tests.
-DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql
+# The score server: its two databases, libpng for avatars, PostgreSQL for its tests, and nginx
+# and curl for the test of the balancer configuration.
+DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql nginx curl
 # The score server alone, in the foreground; SERVER_ARGS adds options (e.g. --db ...).
 server: build
 	./$(BUILD)/quillaro-server --listen 127.0.0.1:8080 $(SERVER_ARGS)

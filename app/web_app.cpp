@@ -38,20 +38,20 @@ WebApp::WebApp(WebOptions options, WebFiles files)
       http_(web_http_limits(web_settings(options_))),
       images_(renderer_, web_http_limits(web_settings(options_))),
       device_(kScreenHeight),
-      ads_(web_settings(options_).get("ad_standins") != "0"),
-      share_(files_),
-      game_services_(files_),
-      notice_(files_) {
+      share_(files_) {
   Settings settings = web_settings(options_);
-  services_.reset(new Services{renderer_, audio_, files_, http_, images_, device_, ads_, ads_, facebook_, share_,
-                               game_services_, &log_});
+  standins_ = std::make_unique<DesktopStandins>(files_, device_, "", settings.get("ad_standins") != "0");
+  DesktopStandins& s = *standins_;
+  services_.reset(new Services{renderer_, audio_, files_, http_, images_, device_, s.ads, s.ads, s.facebook, share_,
+                               s.game_services, &log_});
   audio_.log = http_.log = images_.log = device_.log = share_.log = &log_;
   scripted_ = std::make_unique<WebScripted>(*this);
-  // The desktop's order: the save notice lowest, the sign-in sheet on top.
-  services_->overlays = {&notice_, &ads_.banner(), &feed_sheet_, &game_services_, &ads_.card(), &facebook_};
-  facebook_.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet_.show(fields); };
+  services_->overlays = s.overlays();
   catalog_ = game_catalog();
+  const std::string available = settings.get("game_services_available");
+  if (available == "0" || available == "1") s.game_services.set_available(available == "1");
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), options_.seed);
+  s.speak([g = game_.get()] { return g->globals().land == "th"; });
   input_ = std::make_unique<InputRouter>(*game_, services_->overlays, [](bool on) { qw_want_text(on ? 1 : 0); });
   audio_.prepare();
 }
@@ -71,6 +71,7 @@ std::string WebApp::command(const std::string& line) { return web_command(*this,
 void WebApp::frame() {
   game_->frame();
   log_.drain();  // nobody reads the record of a page on its own clock; it must not grow
+  standins_->log.drain();
   input_->follow_text();
 }
 

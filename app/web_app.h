@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "app/web_commands.h"
-#include "platform/desktop/desktop_ads.h"
-#include "platform/desktop/desktop_facebook.h"
-#include "platform/desktop/feed_sheet.h"
-#include "platform/desktop/game_services.h"
-#include "platform/desktop/save_notice.h"
+#include "platform/desktop/standins.h"
 #include "platform/event_log.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_device.h"
@@ -82,12 +78,10 @@ class WebApp {
   // What the services and the game's dialogs did: the driver's `state` drains it, and a page
   // that runs on its own clock drains it every frame.
   EventLog log_;
-  DesktopAds ads_;
-  DesktopFacebook facebook_{"Player", &log_};
   WebShare share_;
-  DesktopGameServices game_services_;
-  DesktopFeedSheet feed_sheet_;
-  SaveNotice notice_;
+  // The desktop's sheets for sign-in, feed, adverts and game services (its share sheet stays
+  // closed: the page shares through the browser).
+  std::unique_ptr<DesktopStandins> standins_;
   std::unique_ptr<Services> services_;
   Catalog catalog_;
   std::unique_ptr<Game> game_;

@@ -99,6 +99,7 @@ EMSCRIPTEN_KEEPALIVE void qw_image_done(WebApp* app, const char* sprite, int ok)
 EMSCRIPTEN_KEEPALIVE void qw_file_failed(WebApp* app, const char* name, const char* reason) {
   app->files().write_failed(name, reason);
 }
+EMSCRIPTEN_KEEPALIVE void qw_sound_ended(WebApp* app, int channel) { app->audio().ended(channel); }
 EMSCRIPTEN_KEEPALIVE void qw_share_done(WebApp* app, int how) { app->share().done(how); }
 
 }  // extern "C"

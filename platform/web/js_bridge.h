@@ -2,6 +2,7 @@
 // page calls back. Data crosses as arguments and buffers, never as formatted script.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 // [Drawing] ops: doubles per call (see web_renderer.cpp); strings: the UTF-8 bytes they point at.
@@ -17,8 +18,9 @@ void qw_art(const char* name, const char* file, int frame, int w, int h, int ori
 void qw_font(const char* name, int px, int bold);
 void qw_boot();
 // [Sound]
-void qw_sound_add(const char* name, const short* samples, int count, int rate);
-void qw_sound_play(const char* name, int priority, int loop);
+void qw_sound_add(const char* name, const std::int16_t* samples, int count, int rate);
+// Whether it started: no sound plays before the player's first gesture.
+int qw_sound_play(const char* name, int channel, int loop);
 // [Files] written behind into IndexedDB; a failure comes back through qw_file_failed.
 void qw_file_put(const char* name, const char* bytes, int length);
 // [HTTP] fetch; the answer comes back through qw_http_done.

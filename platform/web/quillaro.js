@@ -647,14 +647,22 @@ var LibraryQuillaro = {
     QW.sounds[UTF8ToString(name)] = {samples: HEAP16.slice(samples >> 1, (samples >> 1) + count), rate: rate};
   },
 
-  qw_sound_play: function (name, priority, loop) {
+  qw_sound_play: function (name, channel, loop) {
     var s = QW.sounds[UTF8ToString(name)];
-    if (!QW.audio || QW.audio.state !== 'running' || !s || !s.buffer) return;
+    if (!QW.audio || QW.audio.state !== 'running' || !s || !s.buffer) return 0;
+    QW.channels = QW.channels || [];
+    var old = QW.channels[channel];
+    if (old) { old.onended = null; try { old.stop(); } catch (e) {} }
     var src = QW.audio.createBufferSource();
     src.buffer = s.buffer;
     src.loop = !!loop;
     src.connect(QW.audio.destination);
+    src.onended = function () {
+      if (QW.channels[channel] === src) { QW.channels[channel] = null; _qw_sound_ended(QW.app, channel); }
+    };
+    QW.channels[channel] = src;
     src.start();
+    return 1;
   },
 
   // [SECTION] share and links

@@ -32,7 +32,6 @@ target_compile_options(quillaro_game PUBLIC -fexceptions)
 # The desktop's player-facing stand-ins (sign-in, feed, adverts, game services), on the
 # browser's stand-in for the operating system; and the headless doubles, for the driver.
 file(GLOB STANDIN_SOURCES CONFIGURE_DEPENDS platform/desktop/*.cpp)
-list(FILTER STANDIN_SOURCES EXCLUDE REGEX "/share_sheet.cpp$")  # the browser shares through its own
 file(GLOB HEADLESS_SOURCES CONFIGURE_DEPENDS platform/headless/*.cpp)
 add_library(quillaro_standins STATIC ${STANDIN_SOURCES} ${HEADLESS_SOURCES})
 target_link_libraries(quillaro_standins PUBLIC quillaro_game)

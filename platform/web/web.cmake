@@ -62,8 +62,10 @@ foreach(f ${FONTS})
   endif()
   list(APPEND FONT_PATHS ${FONT_DIR}/${f})
 endforeach()
-add_custom_command(TARGET quillaro_web POST_BUILD
+# Every build: copying is only of what changed, and the worker's version follows the files.
+add_custom_target(quillaro_site ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} -DSOURCE=${CMAKE_SOURCE_DIR} "-DSITE_FILES=${SITE_FILES}"
           "-DART_FILES=${ART_FILES}" "-DFONT_PATHS=${FONT_PATHS}" -P ${CMAKE_SOURCE_DIR}/platform/web/site.cmake
   COMMENT "Assembling the site"
   VERBATIM)
+add_dependencies(quillaro_site quillaro_web)

@@ -270,6 +270,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.set(http::field::server, "quillaro-server");
     res_.set(http::field::content_type, r.content_type);
     if (r.status == 405) res_.set(http::field::allow, "GET, HEAD");
+    for (const auto& [name, value] : r.headers) res_.set(name, value);
     res_.keep_alive(keep_alive);
     if (head_only_) {
       res_.content_length(r.body.size());

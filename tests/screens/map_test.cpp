@@ -175,7 +175,7 @@ TEST_F(Map, AnOpenTileEntersTheGameWithTheLevelInPlayNotItsNumber) {
       {"en", "[save]\nlv=0\nlv_en=7\ngold=500\n", 0, "lv 7"},
       {"th", "[save]\nlv=10\nlv_en=2\ngold=500\n", 3, "lv 10"},
   };
-  const bool board_built = game_catalog().knows("obj_control");
+  ASSERT_TRUE(game_catalog().knows("obj_control")) << "the game screen must build its board";
   for (const Tap& t : taps) {
     SCOPED_TRACE(t.save);
     h.game().globals().land = t.land;
@@ -189,10 +189,8 @@ TEST_F(Map, AnOpenTileEntersTheGameWithTheLevelInPlayNotItsNumber) {
     EXPECT_EQ(getlv(h.ini()), lv);
     EXPECT_EQ(getlv_en(h.ini()), lv_en);
     EXPECT_EQ(h.game().globals().land, t.land);
-    if (board_built) {
-      h.run_frames(1);
-      EXPECT_NE(test::text_drawn(h, t.label, kWhite), nullptr);
-    }
+    h.run_frames(1);
+    EXPECT_NE(test::text_drawn(h, t.label, kWhite), nullptr);
   }
 }
 

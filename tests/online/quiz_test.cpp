@@ -100,3 +100,30 @@ TEST_F(QuizForm, TypedTextIsCutAtTheFieldsCapOnWholeCharacters) {
 
 }  // namespace
 }  // namespace q
+
+namespace q {
+namespace {
+
+TEST_F(QuizForm, PlaceholdersAreFadedALongTextShowsItsEndAndTheSubmitIsNotThePlayButton) {
+  const std::string longer(90, 'x');
+  fill("bi1_quiz", longer);
+  h.run_frames(1);
+  auto drawn = [&](const std::string& text) -> const DrawCall* {
+    for (const DrawCall* c : h.platform().renderer.texts())
+      if (c->text == text && c->style.font == "font_list") return c;
+    return nullptr;
+  };
+  const DrawCall* placeholder = drawn("คำตอบ");
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->style.color, kBlack);
+  EXPECT_LT(placeholder->style.alpha, 0.5);
+  const DrawCall* typed = drawn(longer);
+  ASSERT_NE(typed, nullptr);
+  EXPECT_DOUBLE_EQ(typed->style.alpha, 1);
+  EXPECT_TRUE(typed->style.clip_start);
+  EXPECT_GT(typed->style.clip_width, 0);
+  EXPECT_NE(test::the(h.game(), "btn_quizcre").sprite, test::the(h.game(), "btn_go_game").sprite);
+}
+
+}  // namespace
+}  // namespace q

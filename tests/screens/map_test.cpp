@@ -105,6 +105,19 @@ TEST_F(Map, AnOpenTileShowsItsNumberOutlinedAbove) {
   EXPECT_EQ(shadows, (std::vector<std::pair<double, double>>{{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}));
 }
 
+TEST_F(Map, TheHighlightStaysOnTheScreenInEveryColumnAndRow) {
+  // Its rays reach the edge of its square image and turn: the whole square stays on screen.
+  for (int lv : {0, 4, 15, 19}) {
+    show(0, "[save]\nlv=" + std::to_string(lv) + "\n");
+    ef_se* se = h.game().find<ef_se>();
+    ASSERT_NE(se, nullptr) << lv;
+    Bounds b = se->bounds();
+    EXPECT_GE(b.left, 0) << lv;
+    EXPECT_LE(b.right, h.game().room_width()) << lv;
+    EXPECT_GE(b.top, 0) << lv;
+  }
+}
+
 TEST_F(Map, TheHighlightTurnsBehindItsTileAndComesBackWithThePage) {
   show(0, "[save]\nlv=0\n");
   ef_se* se = h.game().find<ef_se>();

@@ -284,10 +284,16 @@ int Desktop::run() {
   FramePacer pacer(freq, SDL_GetPerformanceCounter());
   while (!game_->ended()) {
     if (!pump()) break;
-    frame();
     Uint64 now = SDL_GetPerformanceCounter();
-    pacer.frame_ran(game_->room_speed(), now);
-    if (Uint64 wait = pacer.wait(now)) SDL_Delay(Uint32(wait * 1000 / freq));
+    if (pacer.due(now)) {
+      frame();
+      pacer.frame_ran(game_->room_speed(), SDL_GetPerformanceCounter());
+      continue;
+    }
+    // Asleep until the next frame or an event, whichever comes first; rounded up, since a
+    // wait of 0 would spin through the last millisecond before every frame.
+    Uint64 wait_ms = (pacer.wait(now) * 1000 + freq - 1) / freq;
+    SDL_WaitEventTimeout(nullptr, int(wait_ms));
   }
   return 0;
 }
@@ -364,14 +370,7 @@ std::string rasterise(const RasterJob& job) {
   if (canvas < 0) return {};
   r->begin_canvas(canvas);  // transparent
   if (job.clear.a > 0) r->rect(0, 0, job.width, job.height, job.clear, false);
-  for (const DrawCall& c : job.calls) {
-    switch (c.kind) {
-      case DrawCall::Kind::sprite: r->sprite(c.sprite); break;
-      case DrawCall::Kind::text: r->text(c.x, c.y, c.text, c.style); break;
-      case DrawCall::Kind::rect: r->rect(c.x, c.y, c.x2, c.y2, c.color, c.outline); break;
-      case DrawCall::Kind::round_rect: r->round_rect(c.x, c.y, c.x2, c.y2, c.radius, c.color); break;
-    }
-  }
+  for (const DrawCall& c : job.calls) draw(c, *r);
   r->end_canvas();
   std::string png = r->canvas_png(canvas, job.x, job.y, job.w, job.h);
   r->free_canvas(canvas);

@@ -121,7 +121,7 @@ TEST(Links, FramePressLooksComeBackOnTheirOwnOrOnARelease) {
     EXPECT_EQ(o.frame(), 1);
     h.release(b.right + 40, b.bottom + 200);  // slid off: no page
     EXPECT_EQ(o.frame(), 1);
-    h.run_frames(FrameLink::kPressFrames - 2);  // 49 frames after the press
+    h.run_frames(48);  // 49 frames after the press: the look lasts 50
     EXPECT_EQ(o.frame(), 1);
     h.run_frames(1);
     EXPECT_EQ(o.frame(), 0);
@@ -203,7 +203,7 @@ TEST(RatingPrompt, AsksOnlyAboveFortyAtMultiplesOfFiftyAndPaysOnlyOnAndroid) {
         EXPECT_EQ(d->buttons, (std::vector<std::string>{"ไม่", "ให้คะแนน!"}));
         test::answer(h, reply);
         EXPECT_EQ(test::opened(h).size(), reply == 0 ? 1u : 0u);
-        h.run_frames(obj_goldfree::kRewardFrames - 2);
+        h.run_frames(98);
         EXPECT_EQ(getgold(h.ini()), 500) << "not before the 100 frames";
         h.run_frames(1);
         const bool paid = reply == 0 && android;
@@ -217,7 +217,7 @@ TEST(RatingPrompt, AsksOnlyAboveFortyAtMultiplesOfFiftyAndPaysOnlyOnAndroid) {
 TEST_F(Prompt, TheRewardIsPaidOnceAndTheQuestionStillComes) {
   at(50, PlatformType::android);
   test::answer(h, 0);
-  h.run_frames(obj_goldfree::kRewardFrames);
+  h.run_frames(100);
   ASSERT_EQ(getgold(h.ini()), 2500);
   save_write(h.ini(), "lv", 100);
   test::enter(h, "room0");

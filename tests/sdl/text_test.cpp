@@ -99,6 +99,17 @@ TEST_F(Text, EmojiInANameDrawInColourAtTheTextsSize) {
   EXPECT_GT(coloured, 20);
 }
 
+TEST_F(Text, ARowsTextSetTwentyPixelsDownInksOnlyInsideItsCard) {
+  // The ranking rows set their text's top 20 px below the row; the card spans 2 to 58.
+  for (const char* name : {"ปู่ญาติ qypg", "Ünïcode Žg", "ฎฏฐ ฤ ฦ"}) {
+    SurfacePtr shot = draw(name, style("font_list"), 100, 100 + 20);
+    Ink box = ink(shot.get());
+    ASSERT_FALSE(box.empty()) << name;
+    EXPECT_GE(box.top, 100 + 2) << name;
+    EXPECT_LE(box.bottom, 100 + 58) << name;
+  }
+}
+
 TEST_F(Text, DigitsInsideThaiTextHaveGlyphs) {
   // Noto Sans Thai has no digits: they must come from the Latin partner, each its own shape
   // (a missing glyph would draw the same empty box for every digit).

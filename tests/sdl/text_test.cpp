@@ -89,6 +89,10 @@ TEST_F(Text, EmojiInANameDrawInColourAtTheTextsSize) {
   Ink plain_box = ink(draw("Anna Lee", style("font_list")).get());
   EXPECT_LE(box.bottom - box.top, (plain_box.bottom - plain_box.top) * 3 / 2);
   EXPECT_GT(l.width, plain.width);
+  // Each emoji takes about a letter's room more or less, never a gap: two spaces and two
+  // emoji add less than four times the width of an "M".
+  int m = engine().layout(face("font_list"), "M", -1, -1).width;
+  EXPECT_LT(l.width - plain.width, 4 * m + 2 * m) << l.width << " vs " << plain.width;
   // Drawn in white, the face keeps its own colours: some pixels are far from grey.
   int coloured = 0;
   for (int y = box.top; y < box.bottom; ++y)

@@ -137,30 +137,17 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   image_fetch_ = std::make_unique<CurlHttp>(http_limits(settings));
   decoder_ = std::make_unique<SdlImageDecoder>(*renderer_);
   images_ = std::make_unique<HttpImages>(*image_fetch_, *decoder_);
-  ads_ = std::make_unique<DesktopAds>(settings.get("ad_standins") != "0");
-  share_ = std::make_unique<DesktopShareSheet>(*files_, *device_, files_->folder(), "");
-  game_services_ = std::make_unique<DesktopGameServices>(*files_);
-  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, *ads_, *ads_, facebook_, *share_,
-                               *game_services_, nullptr});
-  notice_ = std::make_unique<SaveNotice>(*files_);
-  services_->overlays.push_back(notice_.get());
-  services_->overlays.push_back(&ads_->banner());
-  services_->overlays.push_back(share_.get());
-  services_->overlays.push_back(&feed_sheet_);
-  services_->overlays.push_back(game_services_.get());
-  services_->overlays.push_back(&ads_->card());
-  services_->overlays.push_back(&facebook_);
-  facebook_.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet_.show(fields); };
+  standins_ = std::make_unique<DesktopStandins>(*files_, *device_, files_->folder(), settings.get("ad_standins") != "0");
+  DesktopStandins& s = *standins_;
+  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, s.ads, s.ads, s.facebook, s.share,
+                               s.game_services, nullptr});
+  services_->overlays = s.overlays();
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   const std::string available = settings.get("game_services_available");
-  if (available == "0" || available == "1") game_services_->set_available(available == "1");
+  if (available == "0" || available == "1") s.game_services.set_available(available == "1");
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
-  // The stand-ins' sheets speak the game's language.
-  auto thai = [g = game_.get()] { return g->globals().land == "th"; };
-  for (sheet::Language* l : {&facebook_.language, &feed_sheet_.language, &share_->language, &game_services_->language,
-                             &notice_->language})
-    l->thai = thai;
+  s.speak([g = game_.get()] { return g->globals().land == "th"; });
   router_ = std::make_unique<InputRouter>(*game_, services_->overlays, [](bool on) {
     if (on) SDL_StartTextInput();
     else SDL_StopTextInput();
@@ -193,7 +180,7 @@ void Desktop::frame() {
     times_.first_frame = times_.total - (times_.video + times_.window + times_.renderer + times_.fonts_and_art +
                                          times_.sounds + times_.game);
   }
-  log_.drain();  // nobody reads the stand-ins' record on the desktop; it must not grow
+  standins_->log.drain();  // nobody reads the stand-ins' record on the desktop; it must not grow
   router_->follow_text();
 }
 
@@ -290,10 +277,16 @@ int Desktop::run() {
   FramePacer pacer(freq, SDL_GetPerformanceCounter());
   while (!game_->ended()) {
     if (!pump()) break;
-    frame();
     Uint64 now = SDL_GetPerformanceCounter();
-    pacer.frame_ran(game_->room_speed(), now);
-    if (Uint64 wait = pacer.wait(now)) SDL_Delay(Uint32(wait * 1000 / freq));
+    if (pacer.due(now)) {
+      frame();
+      pacer.frame_ran(game_->room_speed(), SDL_GetPerformanceCounter());
+      continue;
+    }
+    // Asleep until the next frame or an event, whichever comes first; rounded up, since a
+    // wait of 0 would spin through the last millisecond before every frame.
+    Uint64 wait_ms = (pacer.wait(now) * 1000 + freq - 1) / freq;
+    SDL_WaitEventTimeout(nullptr, int(wait_ms));
   }
   return 0;
 }
@@ -370,14 +363,7 @@ std::string rasterise(const RasterJob& job) {
   if (canvas < 0) return {};
   r->begin_canvas(canvas);  // transparent
   if (job.clear.a > 0) r->rect(0, 0, job.width, job.height, job.clear, false);
-  for (const DrawCall& c : job.calls) {
-    switch (c.kind) {
-      case DrawCall::Kind::sprite: r->sprite(c.sprite); break;
-      case DrawCall::Kind::text: r->text(c.x, c.y, c.text, c.style); break;
-      case DrawCall::Kind::rect: r->rect(c.x, c.y, c.x2, c.y2, c.color, c.outline); break;
-      case DrawCall::Kind::round_rect: r->round_rect(c.x, c.y, c.x2, c.y2, c.radius, c.color); break;
-    }
-  }
+  for (const DrawCall& c : job.calls) draw(c, *r);
   r->end_canvas();
   std::string png = r->canvas_png(canvas, job.x, job.y, job.w, job.h);
   r->free_canvas(canvas);

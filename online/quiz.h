@@ -11,7 +11,7 @@ namespace q {
 
 inline constexpr const char* kAnswerPlaceholder = "คำตอบ";
 inline constexpr const char* kRefused = "กรุณากรอกข้อมูล";
-inline constexpr const char* kSaved = "บันทึกปริศนาแล้วคะ";
+inline constexpr const char* kSaved = "บันทึกปริศนาแล้วค่ะ";
 // The server keeps no more than these; the dialog stops typing there and says so.
 inline constexpr std::size_t kAnswerChars = 64, kClueChars = 200;
 

@@ -42,6 +42,8 @@ class obj_rank2 : public Object {
   void fields(Json& j) const override;
 
   bool showing() const { return name_list.size() >= std::size_t(num) + 3; }
+  // Sends the top-list request again; the row shows what it has until the new reply.
+  void ask_again(Game& g);
 
   int number = 0;  // the rank shown, from 1
   int num = 0;     // first entry of the row's piece in name_list: 3 * number
@@ -51,8 +53,10 @@ class obj_rank2 : public Object {
 
  private:
   void release(Game& g);
+  void release_avatar(Game& g);
   void draw_avatar(Game& g) const;
   bool loaded_ = false;    // spr names an image this row asked for
+  std::string avatar_id_;  // whose image that is
   bool answered_ = false;  // a reply was accepted: the row no longer waits, shown or not
 };
 
@@ -75,11 +79,18 @@ class obj_down : public Object {
   void on_global_release(Game&) override { alpha = 1; }
 };
 
-// Submits the player's Thai level with the signed-in id and name as it is created.
+// Submits the player's Thai level with the signed-in id and name as it is created. The rows'
+// first requests leave beside the submission and may be answered before it is stored, so
+// once both submission requests are answered the rows of the screen ask once more.
 class obj_save_facebook : public Object {
  public:
   static constexpr const char* kName = "obj_save_facebook";
   void on_create(Game& g) override;
+  void on_http(Game& g, const HttpReply& r) override;
+
+ private:
+  int save_ = 0, name_ = 0;  // the two requests
+  bool save_answered_ = false, name_answered_ = false;
 };
 
 }  // namespace q

@@ -1,6 +1,7 @@
 #include "screens/menu.h"
 
 #include <array>
+#include <string_view>
 
 #include "outreach/links.h"
 #include "platform/sheet.h"
@@ -18,6 +19,12 @@ constexpr std::array<Item, 4> kItems = {{
     {"btn_gold2000", 0.2}, {"btn_facerank", 0.35}, {"btn_appmoresql", 0.65}, {"obj_exit", 0.5}}};
 constexpr const char* kRemovedOnClose[] = {"btn_gold2000", "btn_facerank", "btn_appmoresql"};
 constexpr double kPanelHalfWidth = 240, kPanelAbove = 112, kPanelBelow = 80;
+
+Object* standing_exit(Game& g) {
+  for (Object* o : g.objects())  // active or held still by the opening
+    if (o->name() == obj_exit::kName) return o;
+  return nullptr;
+}
 }  // namespace
 
 // [obj_menu]
@@ -57,8 +64,18 @@ void obj_menu::close_menu(Game& g) {
 void obj_menu::on_timer(Game& g, int t) {
   if (t != 0) return;
   const double w = g.room_width(), h = g.room_height();
-  for (const Item& item : kItems)
-    if (Object* o = g.create(item.object, w / 2, h * item.height_fraction)) o->depth = kItemDepth;
+  for (const Item& item : kItems) {
+    // One exit question per screen: one back press asks once. One that stands here already
+    // (from an earlier opening, or the screen's own) takes its place in the column.
+    Object* o = item.object == std::string_view(obj_exit::kName) ? standing_exit(g) : nullptr;
+    if (o) {
+      g.activate(*o);
+      o->x = w / 2, o->y = h * item.height_fraction;
+    } else {
+      o = g.create(item.object, w / 2, h * item.height_fraction);
+    }
+    if (o) o->depth = kItemDepth;
+  }
 }
 
 void obj_menu::on_draw(Game& g) {

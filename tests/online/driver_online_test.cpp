@@ -86,7 +86,7 @@ TEST(OnlineDriver, ThePuzzleFormSendsItsRequestAndShowsTheGlobals) {
   EXPECT_EQ(r.states[0]["globals"]["textquiz"], "คำตอบ");
   EXPECT_EQ(r.states[0]["globals"]["bi1quiz"], "คำใบ้1");
   const Json& s = r.states[1];
-  EXPECT_EQ(s["dialog"]["text"], "บันทึกปริศนาแล้วคะ");
+  EXPECT_EQ(s["dialog"]["text"], "บันทึกปริศนาแล้วค่ะ");
   EXPECT_EQ(addresses(s), std::vector<std::string>{"http://scores.quillaro.example/app/quiz_cre/name.php?fid=&sCode=qlrqz7&sQuiz=" +
                                                    base64_encode("ช้าง") + "&sBi1=" + base64_encode("คำใบ้1") + "&sBi2=" +
                                                    base64_encode("คำใบ้2") + "&sBi3=" + base64_encode("คำใบ้3")});

@@ -1,6 +1,7 @@
 // [SECTION] SDL  [SECTION] the desktop game  [SECTION] input  [SECTION] the loop
 // [SECTION] screenshots of recorded frames
 #include <SDL2/SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +16,6 @@
 
 namespace q {
 namespace {
-constexpr int kScreenW = 640, kScreenH = 1136;
 
 double ms_since(Uint64& mark) {
   Uint64 now = SDL_GetPerformanceCounter();
@@ -109,13 +109,13 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   if (w <= 0 || h <= 0) {
     // Portrait and as tall as a laptop screen allows, with room for the title bar and panels.
     SDL_Rect usable{0, 0, 0, 0};
-    h = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? std::min(kScreenH, usable.h * 9 / 10) : 960;
-    w = h * kScreenW / kScreenH;
+    h = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? std::min(kScreenHeight, usable.h * 9 / 10) : 960;
+    w = h * kScreenWidth / kScreenHeight;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (size.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   window_ = SDL_CreateWindow("Quillaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, kScreenW / 4, kScreenH / 4);
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
   times_.window = ms_since(mark);
   sdl_renderer_ = create_renderer(window_);
   if (!sdl_renderer_) {
@@ -123,12 +123,12 @@ Desktop::Desktop(const Options& options, WindowSize size) {
     throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
   }
   times_.renderer = ms_since(mark);
-  renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenW, kScreenH, find_art_folder(), preload_.get());
+  renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_, kScreenWidth, kScreenHeight, find_art_folder(), preload_.get());
   preload_.reset();
   times_.fonts_and_art = ms_since(mark);
   audio_ = std::make_unique<SdlAudio>();
   times_.sounds = ms_since(mark);
-  device_ = std::make_unique<SdlDevice>(options.platform, kScreenH);
+  device_ = std::make_unique<SdlDevice>(options.platform, kScreenHeight);
   Settings settings = settings_from(options);
   http_ = std::make_unique<CurlHttp>(http_limits(settings));
   image_fetch_ = std::make_unique<CurlHttp>(http_limits(settings));
@@ -187,7 +187,7 @@ void Desktop::frame() {
 SDL_FPoint Desktop::to_screen(double wx, double wy) const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  return Letterbox::fit(w, h, kScreenW, kScreenH).to_screen(wx, wy);
+  return Letterbox::fit(w, h, kScreenWidth, kScreenHeight).to_screen(wx, wy);
 }
 
 Overlay* Desktop::typing_overlay() const {
@@ -338,6 +338,13 @@ int run_desktop(const Options& options) {
   try {
     Desktop desktop(options);
     desktop.start();
+    if (options.report_first_frame) {
+      desktop.frame();
+      timespec t{};
+      clock_gettime(CLOCK_MONOTONIC, &t);
+      std::printf("present %lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
+      return 0;
+    }
     return desktop.run();
   } catch (const FolderInUse& e) {
     std::fprintf(stderr, "quillaro: %s\n", e.what());
@@ -360,9 +367,9 @@ class Studio {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     video_ = std::make_unique<SdlVideo>();  // not needed to draw into memory, but keeps SDL whole
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) r_ = SDL_CreateSoftwareRenderer(surface_);
-    if (r_) renderer_ = std::make_unique<SdlRenderer>(r_, nullptr, kScreenW, kScreenH);
+    if (r_) renderer_ = std::make_unique<SdlRenderer>(r_, nullptr, kScreenWidth, kScreenHeight);
   }
   ~Studio() {
     renderer_.reset();

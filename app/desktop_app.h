@@ -16,10 +16,10 @@
 #include "platform/desktop/game_services.h"
 #include "platform/desktop/share_sheet.h"
 #include "platform/desktop/save_notice.h"
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
 #include "platform/curl/curl_http.h"
 #include "platform/headless/headless.h"
-#include "platform/http_images.h"
+#include "platform/posix/http_images.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_image_decoder.h"
@@ -58,11 +58,6 @@ struct StartTimes {
 struct WindowSize {
   int w = 0, h = 0;  // 0: the largest that fits the display comfortably
   bool hidden = false;
-};
-
-// Another game holds the data folder.
-struct FolderInUse : std::runtime_error {
-  using std::runtime_error::runtime_error;
 };
 
 class Desktop {

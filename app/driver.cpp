@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/http_images.h"
+#include "platform/posix/http_images.h"
 #include "screens/catalog.h"
 
 namespace q {
@@ -75,8 +75,8 @@ long setting_ms(const Settings& s, const char* key, long fallback) {
 }
 }  // namespace
 
-CurlLimits http_limits(const Settings& s) {
-  CurlLimits l;
+HttpLimits http_limits(const Settings& s) {
+  HttpLimits l;
   l.connect_timeout_ms = setting_ms(s, "http_connect_timeout_ms", l.connect_timeout_ms);
   l.total_timeout_ms = setting_ms(s, "http_timeout_ms", l.total_timeout_ms);
   return l;
@@ -85,7 +85,7 @@ CurlLimits http_limits(const Settings& s) {
 // The real client under the headless game: one for the game's requests (recorded), one of
 // the images' own.
 struct Driver::RealHttp {
-  explicit RealHttp(const CurlLimits& limits) : game(limits), image_fetch(limits) {}
+  explicit RealHttp(const HttpLimits& limits) : game(limits), image_fetch(limits) {}
   CurlHttp game;
   CurlHttp image_fetch;
   RecordingHttp recorded{game};
@@ -132,6 +132,10 @@ Options parse_options(int argc, char** argv) {
       std::string m = need(i);
       if (m != "real" && m != "scripted") throw UsageError("--http takes real or scripted, not " + m);
       o.http_real = m == "real";
+    } else if (a == "--no-lock") {
+      o.no_lock = true;
+    } else if (a == "--report-first-frame") {
+      o.report_first_frame = true;
     } else if (a == "--set") {
       std::string kv = need(i);
       auto eq = kv.find('=');
@@ -156,6 +160,9 @@ Driver::Driver(const Options& options, Photographer photographer, Rasteriser ras
   Settings settings = settings_from(options);
   if (options.http_real) real_ = std::make_unique<RealHttp>(http_limits(settings));
   disk_ = std::make_unique<DiskFiles>(options.save_dir ? *options.save_dir : DiskFiles::user_data_folder());
+  // Two games writing one save would undo each other's progress.
+  if (!options.no_lock && !disk_->lock())
+    throw FolderInUse("the data folder " + disk_->folder() + " is in use by another game");
   platform_ = std::make_unique<HeadlessPlatform>(disk_.get(), real_ ? &real_->recorded : nullptr,
                                                  real_ ? &real_->images : nullptr);
   if (real_) {

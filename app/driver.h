@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/curl/curl_http.h"
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
+#include "platform/screen.h"
 #include "platform/headless/headless.h"
 #include "runtime/catalog.h"
 #include "runtime/game.h"
@@ -24,11 +25,20 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> save_dir;
   PlatformType platform = PlatformType::android;
-  int display_height = 1136;  // device pixels, as the headless device reports it
+  int display_height = kScreenHeight;  // device pixels, as the headless device reports it
   std::uint64_t seed = 1;
   bool seed_given = false;
   std::vector<std::pair<std::string, std::string>> sets;
   bool http_real = false;  // --http real: requests go to the network, not to the script
+  bool no_lock = false;    // --no-lock: the driver shares the folder with whoever holds it
+  // --report-first-frame: the desktop prints when its first frame was presented, then ends
+  // (how the benchmarks time a cold start from outside the process).
+  bool report_first_frame = false;
+};
+
+// Another game holds the data folder.
+struct FolderInUse : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 struct UsageError : std::runtime_error {
@@ -36,7 +46,7 @@ struct UsageError : std::runtime_error {
 };
 
 // The real client's time-outs from the build settings (the desktop's too).
-CurlLimits http_limits(const Settings& s);
+HttpLimits http_limits(const Settings& s);
 
 // Parses the command line; throws UsageError with a message for the player.
 Options parse_options(int argc, char** argv);
@@ -49,7 +59,8 @@ class Driver {
   using Photographer = std::function<bool(const RecordingRenderer&, const std::string& path)>;
 
   // The rasteriser turns the game's screenshots and canvases into PNG files; without one
-  // (a build with no desktop front end) no picture is written.
+  // (a build with no desktop front end) no picture is written. Throws FolderInUse when
+  // another game holds the data folder (unless options.no_lock).
   explicit Driver(const Options& options, Photographer photographer = nullptr, Rasteriser rasteriser = nullptr);
   ~Driver();
   // Runs commands until the input ends or `quit`; returns the exit code.

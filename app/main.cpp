@@ -1,6 +1,7 @@
 // quillaro: the desktop game, or with --headless the scriptable driver.
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/driver.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   } catch (const q::UsageError& e) {
     std::cerr << "error: " << e.what() << "\n"
               << "usage: quillaro [--headless [--script FILE] [--http real|scripted]] [--save-dir DIR]"
-                 " [--platform android|ios] [--display-height N] [--seed N] [--set KEY=VALUE]...\n";
+                 " [--no-lock] [--platform android|ios] [--display-height N] [--seed N] [--set KEY=VALUE]...\n";
     return 2;
   }
   if (!options.headless) {
@@ -33,7 +34,14 @@ int main(int argc, char** argv) {
   photographer = q::photograph_frame;
   rasteriser = q::rasterise;
 #endif
-  q::Driver driver(options, photographer, rasteriser);
+  std::unique_ptr<q::Driver> made;
+  try {
+    made = std::make_unique<q::Driver>(options, photographer, rasteriser);
+  } catch (const q::FolderInUse& e) {
+    std::cerr << "error: " << e.what() << "\n";
+    return 1;
+  }
+  q::Driver& driver = *made;
   if (options.script) {
     std::ifstream in(*options.script);
     if (!in) {

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "app/driver.h"
+#include "platform/utf8.h"
 #include "store/save_store.h"
 
 namespace q {
@@ -20,6 +21,22 @@ Json save_json(HeadlessPlatform& p) {
     if (section.name == kSaveSection)
       for (const auto& [k, v] : section.values) out[k] = number(v);
   return out;
+}
+
+// Text from outside (replies, save files, typed names) may hold any bytes; JSON holds only
+// UTF-8, so each byte that starts no character is written as U+FFFD.
+Json scrubbed(Json j) {
+  if (j.is_string()) {
+    const auto& text = j.get_ref<const std::string&>();
+    if (!valid_utf8(text)) j = utf8_scrub(text);
+  } else if (j.is_array()) {
+    for (auto& e : j) e = scrubbed(std::move(e));
+  } else if (j.is_object()) {
+    Json out = Json::object();
+    for (auto& [k, v] : j.items()) out[valid_utf8(k) ? k : utf8_scrub(k)] = scrubbed(std::move(v));
+    return out;
+  }
+  return j;
 }
 
 Json dialog_json(const Dialogs& d) {
@@ -49,7 +66,7 @@ Json game_state(Game& g, HeadlessPlatform& p, const std::vector<std::string>& ht
     o->fields(j);
     objects.push_back(std::move(j));
   }
-  return Json{
+  return scrubbed(Json{
       {"frame", g.frame_count()},
       {"screen", g.room()},
       {"ended", g.ended()},
@@ -63,7 +80,7 @@ Json game_state(Game& g, HeadlessPlatform& p, const std::vector<std::string>& ht
       {"dialog", dialog_json(g.dialogs())},
       {"http_pending", http_pending},
       {"events", p.log.drain()},
-  };
+  });
 }
 
 }  // namespace q

@@ -14,7 +14,7 @@ using test::HttpServer;
 
 void Http_frame(benchmark::State& state, int stalled) {
   HttpServer server([](const std::string&) { return HttpServer::Response::stalled(); });
-  CurlHttp http(CurlLimits{60000, 600000});  // held for the whole run
+  CurlHttp http(HttpLimits{60000, 600000});  // held for the whole run
   HeadlessPlatform platform(nullptr, &http);
   Catalog catalog = game_catalog();
   Game game(platform.services, catalog, Settings(), 1);

@@ -1,6 +1,8 @@
-// The desktop front end, measured: a full game board against a bare frame, the text cache
-// against rasterising every text, and the game's cold start against a minimal SDL2 + SDL2_ttf
-// program. Runs on the offscreen video and dummy sound drivers unless others are chosen.
+// The desktop front end, measured: a full game board and the menu's frame against a bare
+// frame, the text cache against rasterising every text, and the game's cold start and idling
+// against a minimal SDL2 + SDL2_ttf program in a process of its own. The frames draw on the
+// offscreen video and dummy sound drivers unless others are chosen; the processes open real
+// windows on the display, or on an Xvfb of their own.
 #if QUILLARO_DESKTOP
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -14,14 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/desktop_app.h"
+#include "bench/child_process.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/text.h"
+#include "screens/menu.h"
 
 namespace q {
 namespace {
@@ -172,88 +174,81 @@ void TextCache_rasterise(benchmark::State& state) {
 }
 BENCHMARK(TextCache_rasterise)->Name("TextCache:rasterise_every_text")->Unit(benchmark::kMicrosecond);
 
-// The floor: SDL2 and SDL2_ttf up, a window and renderer, the same font files at the same
-// sizes opened, one frame presented.
-void ColdStart_minimal(benchmark::State& state) {
-  shared_desktop().reset();  // nothing of SDL may be up already
-  FontFiles files = find_font_files();
-  std::set<std::tuple<std::string, int, int>> fonts;
-  for (const FontSpec& s : kFontSpecs) {
-    const FontFile& thai = s.bold ? files.thai_bold : files.thai_regular;
-    const FontFile& latin = s.bold ? files.latin_bold : files.latin_regular;
-    fonts.insert({thai.path, thai.index, s.px});
-    if (latin.found()) fonts.insert({latin.path, latin.index, s.px});
-  }
-  for (auto _ : state) {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    TTF_Init();
-    SDL_Window* w = SDL_CreateWindow("minimal", 0, 0, 540, 960, SDL_WINDOW_SHOWN);
-    SDL_Renderer* r = create_renderer(w);  // the game's choice, so both draw the same way
-    std::vector<TTF_Font*> open;
-    for (const auto& [path, index, px] : fonts) open.push_back(TTF_OpenFontIndex(path.c_str(), px, index));
-    SDL_SetRenderDrawColor(r, 0x1B, 0x2A, 0x4A, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
-    state.PauseTiming();
-    for (TTF_Font* f : open)
-      if (f) TTF_CloseFont(f);
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(w);
-    TTF_Quit();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // as the game leaves SDL
-    state.ResumeTiming();
-  }
-  state.counters["fonts"] = double(fonts.size());
-}
-BENCHMARK(ColdStart_minimal)->Name("ColdStart:minimal_sdl2_ttf_present")->Iterations(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The game: SDL, window and renderer, every image rasterised, the fonts found and opened,
-// the sounds synthesised, the game built and started, and its first frame presented.
-void ColdStart_game(benchmark::State& state) {
+// [MenuFrame] The game screen's frame with the menu closed and open (the board frozen behind
+// it), drawn by the desktop renderer, against the least a frame can cost: clear and present.
+void MenuFrame_floor(benchmark::State& state) {
+  SdlRenderer& r = desktop().renderer();
+  for (auto _ : state) {
+    r.invalidate();
+    r.begin_frame(Color{0x1B, 0x2A, 0x4A, 255});
+    r.end_frame();
+  }
+}
+BENCHMARK(MenuFrame_floor)->Name("MenuFrame:clear_and_present")->Unit(benchmark::kMicrosecond);
+
+void Menu_frame(benchmark::State& state, bool open) {
   shared_desktop().reset();
-  StartTimes sum;
-  for (auto _ : state) {
-    auto d = std::make_unique<Desktop>(bench_options(), WindowSize{540, 960, false});
-    d->start();
-    d->frame();
-    state.PauseTiming();
-    const StartTimes& t = d->start_times();
-    sum.video += t.video, sum.window += t.window, sum.renderer += t.renderer, sum.fonts_and_art += t.fonts_and_art;
-    sum.sounds += t.sounds, sum.game += t.game, sum.first_frame += t.first_frame;
-    d.reset();
-    state.ResumeTiming();
+  Desktop d(bench_options(), WindowSize{540, 960, true});
+  d.start();
+  Game& g = d.game();
+  g.script([&] { g.goto_room("room0"); });
+  for (int i = 0; i < 3; ++i) d.frame();
+  if (open) {
+    Bounds b = g.find<obj_menu>()->bounds();
+    g.touch_down((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    d.frame();
+    g.touch_up((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    for (int i = 0; i <= obj_menu::kDelay; ++i) d.frame();
   }
-  // Where the time goes, in milliseconds per start.
-  double n = double(state.iterations());
-  state.counters["video_ms"] = sum.video / n;
-  state.counters["window_ms"] = sum.window / n;
-  state.counters["renderer_ms"] = sum.renderer / n;
-  state.counters["fonts_art_ms"] = sum.fonts_and_art / n;
-  state.counters["sounds_ms"] = sum.sounds / n;
-  state.counters["game_ms"] = sum.game / n;
-  state.counters["frame_ms"] = sum.first_frame / n;
+  for (auto _ : state) d.frame();
+  if (g.room() != "room0" || g.find<obj_menu>()->open() != open) state.SkipWithError("the menu is not as asked");
+  state.SetLabel(d.renderer_name());
 }
-BENCHMARK(ColdStart_game)->Name("ColdStart:game_first_frame")->Iterations(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Menu_frame, closed, false)->Name("MenuFrame:room0_menu_closed")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Menu_frame, open, true)->Name("MenuFrame:room0_menu_open")->Unit(benchmark::kMicrosecond);
 
-// [Idle] The game in a real window on a fresh board, in a child process of its own so that its
-// peak memory is its own: the child waits out a second of start-up, then reports what it spent
-// over the next few seconds in which nothing on the screen moves.
-struct IdleFigures {
-  double cpu_of_core = 0, peak_rss_mb = 0, threads = 0;
-  long long presents = -1;
-};
+// [ColdStart] From the exec to the first frame presented, each program a process of its own
+// on the same display with the same renderer: the least an SDL2 + SDL2_ttf program does to
+// show a Thai text, against the game (its window, art, fonts, sounds and first frame).
+std::string thai_font_path() { return find_font_files().thai_regular.path; }
 
+void cold_start(benchmark::State& state, std::vector<std::string> argv) {
+  shared_desktop().reset();
+  for (auto _ : state) {
+    bench::ChildRun run = bench::run_on_display(argv, "software");
+    long long presented = 0;
+    if (!run.ok || std::sscanf(run.out.c_str(), "present %lld", &presented) != 1) {
+      state.SkipWithError("the program did not report its first present (no display and no Xvfb?)");
+      break;
+    }
+    state.SetIterationTime(double(presented - run.spawned_ns) * 1e-9);
+  }
+}
+BENCHMARK_CAPTURE(cold_start, minimal, {QUILLARO_MINIMAL_SDL, "present", thai_font_path()})
+    ->Name("ColdStart:minimal_sdl2_ttf_thai_text")->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cold_start, game,
+                  {QUILLARO_BINARY, "--report-first-frame", "--save-dir", temp_save_dir(), "--seed", "1"})
+    ->Name("ColdStart:game_first_present")->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// [Idle] A second to settle, then three seconds in which nothing on the screen moves: the CPU
+// (share of a core), the peak memory and the threads of a process of its own. The floor is a
+// minimal SDL2 + SDL2_ttf program waiting in its event loop (and the same waking for a clock of
+// 60 frames a second that does nothing); the game idles in its own loop, on the home screen and
+// on a fresh board.
 double cpu_seconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-int threads_now() {
+// A field of /proc/self/status. The peak resident memory is read there, as getrusage's
+// ru_maxrss carries the peak of the process that started this one across the exec.
+long status_field(const char* name) {
   std::ifstream status("/proc/self/status");
+  std::string key = std::string(name) + ":";
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
   return 0;
 }
 
@@ -267,83 +262,52 @@ Uint32 push_quit(Uint32, void*) {
 }  // namespace
 
 int idle_child(int argc, char** argv) {
-  double seconds = argc > 2 ? std::atof(argv[2]) : 3;
+  std::string room = argc > 2 ? argv[2] : "room0";
+  double seconds = argc > 3 ? std::atof(argv[3]) : 3;
   SDL_InitSubSystem(SDL_INIT_TIMER);
-  Options o = bench_options();
-  Desktop d(o, WindowSize{540, 960, false});
-  if (argc > 3 && std::string(argv[3]) == "every_frame") d.set_present_always(true);
+  Desktop d(bench_options(), WindowSize{540, 960, false});
   d.start();
-  d.game().script([&] { d.game().goto_room("room0"); });
+  d.game().script([&] { d.game().goto_room(room); });
   SDL_AddTimer(1000, push_quit, nullptr);
-  d.run();  // start-up settles: art, sounds, the first frames of the board
+  d.run();  // start-up settles: art, sounds, the first frames of the screen
   SDL_AddTimer(Uint32(seconds * 1000), push_quit, nullptr);
   double cpu0 = cpu_seconds();
   Uint64 t0 = SDL_GetPerformanceCounter();
   d.run();
   double wall = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
   double cpu = cpu_seconds() - cpu0;
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  std::printf("idle %s %f %f %d\n", d.renderer_name(), cpu / wall, u.ru_maxrss / 1024.0, threads_now());
+  std::printf("idle %s %f %f %ld\n", d.renderer_name(), cpu / wall, status_field("VmHWM") / 1024.0,
+              status_field("Threads"));
   return 0;
 }
 
 namespace {
 
-// Runs the child under the display there is, or under a fresh Xvfb when there is none.
-bool measure_idle(const char* render_driver, bool every_frame, IdleFigures& out, std::string& renderer) {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return false;
-  self[n] = 0;
-  // The child opens a real window: on the display there is, or on a fresh Xvfb.
-  std::string cmd = "env -u SDL_RENDER_DRIVER SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy";  // options first
-  if (render_driver) cmd += std::string(" SDL_RENDER_DRIVER=") + render_driver;
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) cmd += " xvfb-run -a -s '-screen 0 1600x2400x24'";
-  cmd += std::string(" '") + self + "' --idle-child 3";
-  if (every_frame) cmd += " every_frame";
-  cmd += " 2>/dev/null";
-  // xvfb-run -a can lose the race for a display number to a server still shutting down.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return false;
-    char name[64] = {0};
-    int got = std::fscanf(p, "idle %63s %lf %lf %lf", name, &out.cpu_of_core, &out.peak_rss_mb, &out.threads);
-    pclose(p);
-    renderer = name;
-    if (got == 4) return true;
-    SDL_Delay(500);
-  }
-  return false;
-}
-
-void idle(benchmark::State& state, const char* render_driver, bool every_frame) {
+void idle(benchmark::State& state, std::vector<std::string> argv) {
   shared_desktop().reset();
   for (auto _ : state) {
-    IdleFigures f;
-    std::string renderer;
-    if (!measure_idle(render_driver, every_frame, f, renderer)) {
-      state.SkipWithError("the idle child did not report (no display and no xvfb-run?)");
+    bench::ChildRun run = bench::run_on_display(argv, "software");
+    char name[64] = {0};
+    double core = 0, rss = 0, threads = 0;
+    if (!run.ok || std::sscanf(run.out.c_str(), "idle %63s %lf %lf %lf", name, &core, &rss, &threads) != 4) {
+      state.SkipWithError("the idle program did not report (no display and no Xvfb?)");
       break;
     }
-    state.SetIterationTime(f.cpu_of_core);  // CPU seconds per second waited
-    state.counters["core_share"] = f.cpu_of_core;
-    state.counters["peak_rss_MB"] = f.peak_rss_mb;
-    state.counters["threads"] = f.threads;
-    state.SetLabel(renderer);
+    state.SetIterationTime(core);  // CPU seconds per second waited
+    state.counters["core_share"] = core;
+    state.counters["peak_rss_MB"] = rss;
+    state.counters["threads"] = threads;
+    state.SetLabel(name);
   }
 }
-BENCHMARK_CAPTURE(idle, gl_every_frame, "opengl", true)
-    ->Name("Idle:before_gl_every_frame")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(idle, software_every_frame, "software", true)
-    ->Name("Idle:before_software_every_frame")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(idle, software, "software", false)
-    ->Name("Idle:software")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(idle, software_gl, "opengl", false)
-    ->Name("Idle:software_gl")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(idle, default_pick, nullptr, false)
-    ->Name("Idle:default_pick")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idle, minimal, {QUILLARO_MINIMAL_SDL, "idle", thai_font_path(), "3"})
+    ->Name("Idle:minimal_sdl_event_loop")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idle, minimal_clock, {QUILLARO_MINIMAL_SDL, "tick", thai_font_path(), "3"})
+    ->Name("Idle:minimal_sdl_60hz_clock")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idle, home, {bench::self_path(), "--idle-child", "room1", "3"})
+    ->Name("Idle:game_home")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idle, board, {bench::self_path(), "--idle-child", "room0", "3"})
+    ->Name("Idle:game_board")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace q

@@ -1,6 +1,7 @@
-// What a share costs the frame it happens in: a tap on an empty spot of the game screen
-// against a tap on the feed button (its screenshot) and on the share button (the share image),
-// each picture drawn by the desktop renderer and encoded as PNG. Run: make bench
+// What a share costs the frame it happens in, against the frame's whole budget (1/60 s): a tap
+// on an empty spot of the game screen, on the feed button (its screenshot) and on the share
+// button (the share image), each picture drawn by the desktop renderer and encoded as PNG.
+// Run: make bench
 #if QUILLARO_DESKTOP
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,12 @@
 
 namespace q {
 namespace {
+
+// The reference: a frame's time at 60 frames a second, as a tap must fit in it.
+void frame_budget(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(1.0 / 60);
+}
+BENCHMARK(frame_budget)->Name("ShareTap:frame_budget_1_60s")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void tap_on_game_screen(benchmark::State& state, double x, double y) {
   test::Harness h;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
 #include "platform/headless/headless.h"
 #include "runtime/game.h"
 #include "screens/catalog.h"

@@ -12,7 +12,7 @@ namespace q {
 
 inline const std::string kScreenshotFile = "shar_tuvelnoska.png";
 inline const std::string kShareImageFile = "vantor" + std::to_string(0) + ".png";  // the score part is always 0
-inline constexpr int kShareImageWidth = 640, kShareImageHeight = 1136;
+inline constexpr int kShareImageWidth = kScreenWidth, kShareImageHeight = kScreenHeight;
 
 // The five fields of the feed post, from the build settings.
 std::map<std::string, std::string> feed_post(const Settings& s);

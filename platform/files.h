@@ -16,10 +16,11 @@ struct FileRead {
 
 // Trouble the player should hear of: the game goes on from memory while it lasts.
 struct FileProblem {
-  enum class Kind { read, write };
+  // kept: the file was not fully understood, and its bytes were kept before it was rewritten.
+  enum class Kind { read, write, kept };
   Kind kind = Kind::read;
   std::string name;    // the file
-  std::string reason;  // in a few words, e.g. "Permission denied"
+  std::string reason;  // in a few words, e.g. "Permission denied"; for kept, where the copy is
 };
 
 class Files {
@@ -38,6 +39,12 @@ class Files {
       r.bytes = text->substr(0, limit);
     }
     return r;
+  }
+  // Keeps the bytes of `name` as they stand under the new name `copy`, durably, before
+  // `name` is written over. False when no copy could be made (or `copy` exists).
+  virtual bool keep_copy(const std::string& name, const std::string& copy) {
+    auto bytes = read(name);
+    return bytes && !exists(copy) && write(copy, *bytes);
   }
   // The oldest problem not yet taken, if any; one of each kind is kept until taken.
   virtual std::optional<FileProblem> take_problem() { return std::nullopt; }

@@ -1,9 +1,17 @@
 // Asynchronous HTTP GET. Replies are collected by poll() and delivered by the game as events.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace q {
+
+// What a real client allows a request, on every backend alike.
+struct HttpLimits {
+  long connect_timeout_ms = 5000;
+  long total_timeout_ms = 15000;           // a stalled server ends here
+  std::size_t max_body = std::size_t(1) << 20;  // a larger body is a failure, never stored
+};
 
 struct HttpReply {
   int id = 0;

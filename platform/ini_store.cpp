@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#include "platform/utf8.h"
 
 namespace q {
 namespace {
@@ -71,49 +73,103 @@ std::optional<double> IniStore::parse_number(std::string_view text) {
     negative = token.front() == '-';
     token.remove_prefix(1);
   }
-  // Decimal only: no "inf", no "nan", no hexadecimal.
-  if (token.empty() || !(std::isdigit(static_cast<unsigned char>(token.front())) || token.front() == '.'))
-    return std::nullopt;
-  double v = 0;
-  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v, std::chars_format::general);
-  if (end != token.data() + token.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // Too large, or too close to 0, for a double: strtod tells which.
-    v = std::strtod(std::string(token).c_str(), nullptr);
-  } else if (ec != std::errc()) {
-    return std::nullopt;
+  // Decimal only: digits, a fraction, an exponent; no "inf", no "nan", no hexadecimal.
+  auto digits = [&](std::size_t at) {
+    std::size_t n = 0;
+    while (at + n < token.size() && std::isdigit(static_cast<unsigned char>(token[at + n]))) ++n;
+    return n;
+  };
+  std::size_t whole = digits(0), at = whole, fraction = 0;
+  if (at < token.size() && token[at] == '.') {
+    fraction = digits(at + 1);
+    at += 1 + fraction;
   }
+  if (whole + fraction == 0) return std::nullopt;
+  if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+    std::size_t sign = at + 1 < token.size() && (token[at + 1] == '+' || token[at + 1] == '-');
+    std::size_t exponent = digits(at + 1 + sign);
+    if (exponent == 0) return std::nullopt;
+    at += 1 + sign + exponent;
+  }
+  if (at != token.size()) return std::nullopt;
+  // The shape is checked, so strtod reads nothing else (the game keeps the C locale, which
+  // the writer's %.17g uses too). Out of range it gives HUGE_VAL, or a value near 0.
+  double v = std::strtod(std::string(token).c_str(), nullptr);
   if (!std::isfinite(v)) v = IniStore::kLargest * 2;  // clamped below
   return clamp(negative ? -v : v);
 }
 
-IniStore::Contents IniStore::parse(std::string_view text, bool truncated, const Known* known) {
+namespace {
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// UTF-16 with its byte-order mark, as UTF-8; false when some unit could not be decoded.
+bool from_utf16(std::string_view in, bool little, std::string& out) {
+  bool whole = in.size() % 2 == 0;
+  auto unit = [&](std::size_t i) -> char32_t {
+    auto a = static_cast<unsigned char>(in[i]), b = static_cast<unsigned char>(in[i + 1]);
+    return little ? a | (b << 8) : (a << 8) | b;
+  };
+  out.reserve(in.size());
+  for (std::size_t i = 0; i + 1 < in.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < in.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+      whole = false;
+    }
+    append_utf8(out, c);
+  }
+  return whole;
+}
+
+// The text as UTF-8 without its byte-order marks (an editor may add one to a file that
+// already had one). `owned` holds it when it had to be converted.
+std::string_view decoded(std::string_view text, std::string& owned, bool& whole) {
+  const bool le = text.substr(0, 2) == "\xFF\xFE", be = text.substr(0, 2) == "\xFE\xFF";
+  if (le || be) {
+    whole = from_utf16(text.substr(2), le, owned) && whole;
+    text = owned;
+  } else if (!valid_utf8(text)) {
+    whole = false;
+  }
+  while (text.substr(0, 3) == kBom) text.remove_prefix(3);
+  return text;
+}
+}  // namespace
+
+IniStore::Contents IniStore::parse(std::string_view text, bool truncated, const Known* known, bool* understood) {
+  bool whole = !truncated;
   if (truncated) text = text.substr(0, text.rfind('\n') + 1);  // a cut last line is not read
-  // Editors that mark UTF-8 put this before the first header; missing it would lose every key.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::string owned;
+  text = decoded(text, owned, whole);
   Contents out;
   std::unordered_map<std::string, std::size_t> sections;
   std::string current;
   bool in_section = false;
   std::size_t others = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    auto eol = text.find('\n', pos);
+    auto eol = text.find_first_of("\r\n", pos);
     if (eol == std::string_view::npos) eol = text.size();
     std::string_view line = trim(text.substr(pos, eol - pos));
-    pos = eol + 1;
+    pos = eol + 1 + (text.substr(eol, 2) == "\r\n");
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       auto close = line.find(']');
       // A torn header: its keys belong to no section.
       in_section = close != std::string_view::npos && blank_or_comment(line.substr(close + 1));
       if (in_section) current = trim(line.substr(1, close - 1));
+      whole = whole && in_section;
       continue;
     }
     auto eq = line.find('=');
-    if (!in_section || eq == std::string_view::npos) continue;
-    std::string_view key = trim(line.substr(0, eq));
-    auto value = parse_number(line.substr(eq + 1));
-    if (key.empty() || !value) continue;
+    std::string_view key = eq == std::string_view::npos ? std::string_view{} : trim(line.substr(0, eq));
+    auto value = key.empty() ? std::nullopt : parse_number(line.substr(eq + 1));
+    if (!in_section || !value) {
+      whole = false;
+      continue;
+    }
     const bool is_known = known && current == known->section &&
                           std::find(known->keys.begin(), known->keys.end(), key) != known->keys.end();
     auto found = sections.find(current);
@@ -122,7 +178,10 @@ IniStore::Contents IniStore::parse(std::string_view text, bool truncated, const 
       s->set(std::string(key), *value);  // the last one wins
       continue;
     }
-    if (!is_known && others >= kMaxOtherKeys) continue;
+    if (!is_known && others >= kMaxOtherKeys) {
+      whole = false;
+      continue;
+    }
     others += !is_known;
     if (!s) {
       sections.emplace(current, out.size());
@@ -130,7 +189,17 @@ IniStore::Contents IniStore::parse(std::string_view text, bool truncated, const 
     }
     s->set(std::string(key), *value);
   }
+  if (understood) *understood = whole;
   return out;
+}
+
+std::string IniStore::damaged_name(const std::string& file, long long when) {
+  const std::time_t t = static_cast<std::time_t>(when);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return file + ".damaged-" + stamp;
 }
 
 std::string IniStore::format_number(double v) {
@@ -160,8 +229,11 @@ IniStore::File& IniStore::load(const std::string& file) {
   auto k = known_.find(file);
   // The file wins over anything played from memory while it could not be read: that play
   // started from defaults, and writing it back would undo the player's progress.
-  f.contents = r.status == FileRead::Status::ok ? parse(r.bytes, r.truncated, k == known_.end() ? nullptr : k->second)
-                                                : Contents{};
+  bool understood = true;
+  f.contents = r.status == FileRead::Status::ok
+                   ? parse(r.bytes, r.truncated, k == known_.end() ? nullptr : k->second, &understood)
+                   : Contents{};
+  f.damaged = !understood;
   f.loaded = true;
   return f;
 }
@@ -189,8 +261,20 @@ bool IniStore::write_all(const std::string& file, const std::string& section,
   Section* s = find_section(f.contents, section);
   if (!s) s = &f.contents.emplace_back(Section{section, {}});
   for (const auto& [key, value] : values) s->set(key, clamp(value));
-  if (!f.loaded) return false;
+  if (!f.loaded || (f.damaged && !keep_damaged(file))) return false;
   return files_.write(file, format(f.contents));
+}
+
+bool IniStore::keep_damaged(const std::string& file) {
+  const std::string base = damaged_name(file, static_cast<long long>(std::time(nullptr)));
+  std::string copy = base;
+  for (int n = 2; files_.exists(copy); ++n) {
+    if (n > 100) return false;
+    copy = base + "-" + std::to_string(n);
+  }
+  if (!files_.keep_copy(file, copy)) return false;
+  cache_[file].damaged = false;
+  return true;
 }
 
 }  // namespace q

@@ -3,7 +3,10 @@
 // files, which no INI library here does.
 // Keeps each file's parsed contents in memory; every write goes to disk before it returns,
 // so every read sees the latest write. A file that could not be read is never written over:
-// play goes on from memory and the read is tried again at the next operation.
+// play goes on from memory and the read is tried again at the next operation. A file read
+// but not fully understood (cut by the limit, undecodable, or holding lines that are no
+// section, key or comment) is kept as NAME.damaged-YYYYMMDD-HHMMSS before the first write
+// over it; until that copy is made nothing is written.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -57,7 +60,12 @@ class IniStore {
   };
   using Contents = std::vector<Section>;
   // `truncated`: the text is the first part of a larger file, so its last line may be cut.
-  static Contents parse(std::string_view text, bool truncated = false, const Known* known = nullptr);
+  // Takes CR, LF and CRLF endings, UTF-8 with or without byte-order marks and UTF-16 with
+  // one. `understood`, when given, says whether a rewrite would keep everything the text holds.
+  static Contents parse(std::string_view text, bool truncated = false, const Known* known = nullptr,
+                        bool* understood = nullptr);
+  // The name a damaged file's bytes are kept under, for a time in seconds since the epoch.
+  static std::string damaged_name(const std::string& file, long long when);
   static std::string format(const Contents& contents);
   static std::string format_number(double v);
   // A value as this file holds it: a decimal number, optionally quoted, followed by nothing
@@ -68,7 +76,9 @@ class IniStore {
   struct File {
     Contents contents;
     bool loaded = false;  // read, or found absent; until then nothing is written
+    bool damaged = false;  // its bytes must be kept before it is written over
   };
+  bool keep_damaged(const std::string& file);
   File& load(const std::string& file);
   Files& files_;
   std::unordered_map<std::string, File> cache_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/renderer.h"
+#include "platform/screen.h"
 #include "runtime/object.h"
 
 namespace q {
@@ -21,7 +22,7 @@ struct Room {
   std::string name;
   std::vector<Placement> objects;          // created in this order on every entry
   std::function<void(Game&)> entry;        // runs after the objects are created
-  int width = 640, height = 1136, speed = 60;
+  int width = kScreenWidth, height = kScreenHeight, speed = 60;
   Color background{0x1B, 0x2A, 0x4A, 255};
 };
 

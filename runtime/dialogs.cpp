@@ -218,7 +218,7 @@ void Dialogs::press_button(Game& g, std::size_t index) {
 }
 
 void Dialogs::touch(Game& g, double x, double y) {
-  auto boxes = layout(Game::kScreenWidth, Game::kScreenHeight);
+  auto boxes = layout(kScreenWidth, kScreenHeight);
   for (std::size_t i = 0; i < boxes.size(); ++i)
     if (x >= boxes[i].x1 && x < boxes[i].x2 && y >= boxes[i].y1 && y < boxes[i].y2) {
       press_button(g, i);

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "platform/ini_store.h"
+#include "platform/screen.h"
 #include "platform/services.h"
 #include "runtime/catalog.h"
 #include "runtime/dialogs.h"
@@ -122,8 +123,8 @@ class Game {
   int room_width() const { return room_def_->width; }
   int room_height() const { return room_def_->height; }
   int room_speed() const { return room_def_->speed; }
-  // The display the view shows: a room may be larger and scrolled under it.
-  static constexpr int kScreenWidth = 640, kScreenHeight = 1136;
+  // The view shows kScreenWidth x kScreenHeight of the room: a room may be larger and
+  // scrolled under it.
   double view_left = 0, view_top = 0;
   bool back_pressed() const { return back_down_; }
   long long frame_count() const { return frames_; }

@@ -128,7 +128,7 @@ Catalog game_catalog() {
                   {"btn_next", kPlayX, kRowY},
                   kBackKey},
                  nullptr};
-  room_rank.height = 1136 + 640;
+  room_rank.height = kScreenHeight + kScreenWidth;
   c.add_room(std::move(room_rank));
   c.add_room({"room_quiz",
               {{"obj_nav_backdrop", 0, 0},

@@ -22,7 +22,7 @@ std::size_t CurlHttp::take_body(char* data, std::size_t size, std::size_t count,
   return n;
 }
 
-CurlHttp::CurlHttp(CurlLimits limits, std::string ca_file) : limits_(limits), ca_file_(std::move(ca_file)) {
+CurlHttp::CurlHttp(HttpLimits limits, std::string ca_file) : limits_(limits), ca_file_(std::move(ca_file)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   multi_ = curl_multi_init();
 }

@@ -14,16 +14,10 @@
 
 namespace q {
 
-struct CurlLimits {
-  long connect_timeout_ms = 5000;
-  long total_timeout_ms = 15000;           // a stalled server ends here
-  std::size_t max_body = std::size_t(1) << 20;  // a larger body is a failure, never stored
-};
-
 class CurlHttp : public Http {
  public:
   // `ca_file`: the authorities trusted for HTTPS, in PEM; empty for the system's own.
-  explicit CurlHttp(CurlLimits limits = {}, std::string ca_file = {});
+  explicit CurlHttp(HttpLimits limits = {}, std::string ca_file = {});
   ~CurlHttp() override;
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
@@ -38,7 +32,7 @@ class CurlHttp : public Http {
   struct Transfer;
   static std::size_t take_body(char* data, std::size_t size, std::size_t count, void* transfer);
   void* multi_ = nullptr;
-  CurlLimits limits_;
+  HttpLimits limits_;
   std::string ca_file_;
   int next_id_ = 1;
   std::map<int, std::unique_ptr<Transfer>> transfers_;  // by id: oldest first

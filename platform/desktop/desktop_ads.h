@@ -7,12 +7,12 @@
 
 #include "platform/ads.h"
 #include "platform/overlay.h"
+#include "platform/screen.h"
 
 namespace q {
 
 class DesktopAds : public AdNetwork, public LegacyAds {
  public:
-  static constexpr int kScreenHeight = 1136;
   static constexpr int kBannerHeight = 64;  // thin enough to clear every screen's bottom row
   static constexpr int kCloseAfter = 180;  // frames, as real cards hold their close button back
 

@@ -1,19 +1,17 @@
 #include "platform/desktop/desktop_facebook.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/event_log.h"
+#include "platform/posix/os.h"
+#include "platform/screen.h"
 
 namespace q {
 namespace {
 constexpr double kLeft = 64, kRight = 576, kHeight = 440;
 constexpr double kFieldTop = 168, kFieldHeight = 72;
 constexpr const char* kFallbackName = "Player";
-constexpr int kScreenW = 640, kScreenH = 1136;  // where the game draws its sheets
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -31,16 +29,7 @@ std::string trimmed(std::string_view s) {
 
 DesktopFacebook::DesktopFacebook(std::string user_name, EventLog* log) : name_(std::move(user_name)), log_(log) {}
 
-std::string DesktopFacebook::os_user_name() {
-  if (const passwd* pw = getpwuid(getuid())) {
-    std::string full = pw->pw_gecos ? trimmed(std::string_view(pw->pw_gecos).substr(0, std::string_view(pw->pw_gecos).find(','))) : "";
-    if (!full.empty()) return full;
-    if (pw->pw_name && *pw->pw_name) return pw->pw_name;
-  }
-  for (const char* var : {"USER", "LOGNAME"})
-    if (const char* v = std::getenv(var); v && *v) return v;
-  return kFallbackName;
-}
+std::string DesktopFacebook::os_user_name() { return os::user_name(kFallbackName); }
 
 // FNV-1a over the name's bytes, written in decimal: stable across runs and machines.
 std::string DesktopFacebook::id_for(std::string_view name) {
@@ -127,10 +116,10 @@ void DesktopFacebook::draw(Renderer& r, int w, int h) {
 
 void DesktopFacebook::touch(double x, double y) {
   if (!open_) return;
-  if (continue_box(kScreenW, kScreenH).contains(x, y)) {
+  if (continue_box(kScreenWidth, kScreenHeight).contains(x, y)) {
     open_ = false;
     status_ = "AUTHORISED";
-  } else if (cancel_box(kScreenW, kScreenH).contains(x, y)) {
+  } else if (cancel_box(kScreenWidth, kScreenHeight).contains(x, y)) {
     open_ = false;
     status_ = "FAILED";
   }

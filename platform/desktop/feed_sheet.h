@@ -7,6 +7,7 @@
 
 #include "platform/desktop/action_sheet.h"
 #include "platform/overlay.h"
+#include "platform/screen.h"
 
 namespace q {
 
@@ -28,7 +29,7 @@ class DesktopFeedSheet : public Overlay {
   bool open_ = false;
   int posts_ = 0;
   ActionSheet sheet_;
-  int w_ = 640, h_ = 1136;
+  int w_ = kScreenWidth, h_ = kScreenHeight;
 };
 
 }  // namespace q

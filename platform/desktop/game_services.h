@@ -9,6 +9,7 @@
 #include "platform/game_services.h"
 #include "platform/ini_store.h"
 #include "platform/overlay.h"
+#include "platform/screen.h"
 
 namespace q {
 
@@ -45,7 +46,7 @@ class DesktopGameServices : public GameServices, public Overlay {
   IniStore ini_;
   Sheet sheet_ = Sheet::none;
   ActionSheet view_;
-  int w_ = 640, h_ = 1136;
+  int w_ = kScreenWidth, h_ = kScreenHeight;
 };
 
 }  // namespace q

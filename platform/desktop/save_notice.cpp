@@ -7,6 +7,9 @@ std::string SaveNotice::message(const FileProblem& p) {
     return p.name + " could not be read (" + p.reason +
            "). Your saved progress is left as it is; play goes on, and saving starts again once "
            "the file can be read.";
+  if (p.kind == FileProblem::Kind::kept)
+    return p.name + " held something the game could not read, so it was kept as it was in " + p.reason +
+           " before a fresh one was saved. Play goes on from what could be read.";
   return p.name + " could not be written (" + p.reason +
          "). Play goes on, and each change is tried again as it comes.";
 }
@@ -16,8 +19,11 @@ void SaveNotice::tick() {
   while (!open()) {
     auto p = files_.take_problem();
     if (!p) return;
-    bool& told = told_[p->kind == FileProblem::Kind::read ? 0 : 1];
-    if (!told) text_ = message(*p);
+    bool& told = told_[static_cast<int>(p->kind)];
+    if (!told) {
+      text_ = message(*p);
+      title_ = p->kind == FileProblem::Kind::kept ? kKeptTitle : kTitle;
+    }
     told = true;
   }
 }
@@ -29,7 +35,7 @@ void SaveNotice::draw(Renderer& r, int w, int h) {
   sheet::scrim(r, w, h);
   sheet::card(r, card);
   const double wrap = kWidth - 2 * sheet::kPadding;
-  sheet::title(r, w / 2.0, y1 + sheet::kPadding, kTitle, wrap);
+  sheet::title(r, w / 2.0, y1 + sheet::kPadding, title_, wrap);
   sheet::body(r, w / 2.0, y1 + sheet::kPadding + 88, text_, wrap);
   ok_ = {w / 2.0 - 120, card.y2 - sheet::kPadding - sheet::kButtonHeight, w / 2.0 + 120, card.y2 - sheet::kPadding};
   sheet::pill(r, ok_, "OK", true);

@@ -19,13 +19,14 @@ class SaveNotice : public Overlay {
   void touch(double x, double y) override;  // the pill closes the card
 
   static constexpr const char* kTitle = "Progress cannot be saved now";
+  static constexpr const char* kKeptTitle = "Your save file was damaged";
   static std::string message(const FileProblem& p);
   const std::string& text() const { return text_; }
 
  private:
   Files& files_;
-  bool told_[2] = {false, false};  // by kind
-  std::string text_;
+  bool told_[3] = {false, false, false};  // by kind
+  std::string title_, text_;
   sheet::Box ok_;
 };
 

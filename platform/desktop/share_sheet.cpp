@@ -1,8 +1,5 @@
 #include "platform/desktop/share_sheet.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 #include <utility>
 
 #include "platform/percent.h"
+#include "platform/posix/os.h"
 
 namespace q {
 namespace {
@@ -17,23 +15,6 @@ const char* const kSave = "Save to Pictures";
 const char* const kOpen = "Open image";
 const char* const kCancel = "Cancel";
 
-bool write_new(const std::string& path, const std::string& bytes) {
-  // O_EXCL: an older picture of the same name is never replaced, even by a racing writer.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += std::size_t(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) ::unlink(path.c_str());
-  return ok;
-}
 }  // namespace
 
 DesktopShareSheet::DesktopShareSheet(Files& files, Device& device, std::string data_folder, std::string pictures_folder)
@@ -102,28 +83,13 @@ std::string DesktopShareSheet::save_copy(const std::string& folder, const std::s
   std::filesystem::create_directories(folder, ec);
   for (int n = 1; n < 100000; ++n) {
     std::string path = folder + "/quillaro-share-" + std::to_string(n) + ".png";
-    if (write_new(path, bytes)) return path;
+    if (os::write_new_file(path, bytes)) return path;
     if (errno != EEXIST) return "";
   }
   return "";
 }
 
-std::string DesktopShareSheet::pictures_folder_of_user() {
-  const char* home = std::getenv("HOME");
-  std::string home_dir = home && *home ? home : "";
-  std::string out;
-  // A fixed command line with nothing of the game's in it.
-  if (FILE* p = ::popen("xdg-user-dir PICTURES 2>/dev/null", "r")) {
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  // xdg-user-dir answers the home folder itself when no pictures folder is set.
-  if (out.empty() || out[0] != '/' || out == home_dir || out == home_dir + "/")
-    out = home_dir.empty() ? "Pictures" : home_dir + "/Pictures";
-  return out;
-}
+std::string DesktopShareSheet::pictures_folder_of_user() { return os::pictures_folder(); }
 
 std::string DesktopShareSheet::file_address(const std::string& path) {
   return "file://" + percent_encode(path, "/");

@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/overlay.h"
+#include "platform/screen.h"
 #include "platform/share.h"
 
 namespace q {
@@ -55,7 +56,7 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
   ActionSheet sheet_;
   std::optional<ShareResult> finished_;
   std::string last_copy_;
-  int w_ = 640, h_ = 1136;
+  int w_ = kScreenWidth, h_ = kScreenHeight;
 };
 
 }  // namespace q

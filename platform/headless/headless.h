@@ -10,6 +10,7 @@
 
 #include "platform/event_log.h"
 #include "platform/headless/recording_renderer.h"
+#include "platform/screen.h"
 #include "platform/services.h"
 
 namespace q {
@@ -94,7 +95,7 @@ class HeadlessDevice : public Device {
   void set_double_tap_as_right_click(bool on) override { double_tap_right_click = on; }
   PlatformType type = PlatformType::android;
   bool net_on = true;
-  int height = 1136;
+  int height = kScreenHeight;
   bool double_tap_right_click = true;
  private:
   EventLog& log_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/renderer.h"
+#include "platform/screen.h"
 
 namespace q {
 
@@ -28,9 +29,9 @@ class EventLog;
 // image cleared to `clear`, and the area (x, y, w, h) of it kept.
 struct RasterJob {
   std::vector<DrawCall> calls;
-  int width = 640, height = 1136;
+  int width = kScreenWidth, height = kScreenHeight;
   Color clear{0, 0, 0, 0};
-  int x = 0, y = 0, w = 640, h = 1136;
+  int x = 0, y = 0, w = kScreenWidth, h = kScreenHeight;
 };
 // Draws a job with a real renderer and returns the PNG bytes ("" on failure). The game library
 // links no drawing library, so whoever has one (the desktop front end) hands it in.
@@ -70,7 +71,7 @@ class RecordingRenderer : public Renderer {
 
   std::vector<std::string> saved_files;  // canvases and screenshots asked for
   bool direct_draw = false;
-  int width = 640, height = 1136;  // the screen a screenshot shows
+  int width = kScreenWidth, height = kScreenHeight;  // the screen a screenshot shows
 
  private:
   void record(DrawCall c);

@@ -1,7 +1,7 @@
 // Decodes avatars with SDL2_image on HttpImages' worker thread; the texture is made on the
 // game thread, where the renderer lives.
 #pragma once
-#include "platform/http_images.h"
+#include "platform/posix/http_images.h"
 #include "platform/sdl/sdl_renderer.h"
 
 namespace q {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/renderer.h"
+#include "platform/screen.h"
 #include "platform/sdl/text.h"
 
 namespace q {
@@ -85,7 +86,7 @@ class SdlRenderer : public Renderer {
 
   // `window` may be nullptr: the frame then stays in the target (screenshots, tests). What
   // `preload` has begun is taken over (and begun again if its scale turns out wrong).
-  SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width = 640, int height = 1136,
+  SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width = kScreenWidth, int height = kScreenHeight,
               const std::string& art_folder = find_art_folder(), RendererPreload* preload = nullptr);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;

@@ -94,6 +94,26 @@ TEST(DriverHttp, RequestsOfAScreenLeftNoLongerWaitForTheScript) {
   EXPECT_EQ(rows, 10);
 }
 
+// A reply is bytes from outside: `state` still prints one JSON line, with U+FFFD for each
+// byte that starts no character (a stray Latin-1 byte, a gzip body).
+TEST(DriverHttp, StateWritesBytesThatAreNotUtf8AsReplacementCharacters) {
+  DriverRig rig;
+  rig.run("frames 230");
+  ASSERT_EQ(rig.run("state")["screen"], "room1");
+  rig.run("http reply 200 head|id1,5,Ann\xE9|id2,4,\x1F\x8B\x08|");  // raw bytes: the line is taken as it is
+  std::ostringstream out;
+  rig.driver->command("state", out);
+  const std::string line = out.str();
+  ASSERT_EQ(line.find('\n'), line.size() - 1);
+  Json s = Json::parse(line);
+  std::vector<std::string> names;
+  for (const auto& o : s["objects"])
+    if (o["object"] == "obj_rank2" && o["number"] == 1) names = o["name_list"].get<std::vector<std::string>>();
+  ASSERT_GE(names.size(), 9u);
+  EXPECT_EQ(names[5], "Ann\uFFFD");
+  EXPECT_EQ(names[8], "\x1F\uFFFD\b");
+}
+
 TEST(DriverHttp, BadHttpCommandsStopWithTheirLine) {
   DriverRig rig;
   EXPECT_EQ(rig.error_of("http reply 200 x\n"), "error: line 1: http: no request is waiting for an answer\n");

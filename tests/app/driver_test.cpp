@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace q {
@@ -237,6 +240,62 @@ TEST(Driver, ConversesThroughAPipeOneLineAtATime) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace q
+
+namespace q {
+namespace {
+namespace fs = std::filesystem;
+
+// One driver holds the folder, as a desktop game would: a second one says so and ends,
+// unless told to share it.
+TEST(DriverLock, ASecondDriverOnAHeldFolderSaysItIsInUseAndExits1) {
+  Options o;
+  o.save_dir = fresh_save_dir("lock");
+  Driver first(o);
+  const std::string cmd = std::string(QUILLARO_BINARY) + " --headless --save-dir " + *o.save_dir;
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1 </dev/null").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(out, "error: the data folder " + *o.save_dir + " is in use by another game\n");
+  EXPECT_EQ(std::system((cmd + " --no-lock </dev/null").c_str()), 0);
+  o.no_lock = true;
+  EXPECT_NO_THROW(Driver{o});
+  fs::remove_all(*o.save_dir);
+}
+
+TEST(DriverLock, TemporaryFilesOfEarlierRunsAreRemovedOnceTheFolderIsHeld) {
+  Options o;
+  o.save_dir = fresh_save_dir("stale");
+  fs::create_directories(*o.save_dir);
+  const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto put = [&](const std::string& name, bool old) {
+    std::ofstream(*o.save_dir + "/" + name) << "x";
+    if (old) fs::last_write_time(*o.save_dir + "/" + name, hour_ago);
+  };
+  const char* stale[] = {".save.ini.tmp-a1B2c3", ".game_services.ini.tmp-ZZZZZZ", ".save.ini.damaged-1.tmp-000000"};
+  const char* kept[] = {"save.ini.tmp-a1B2c3", ".save.ini.tmp-a1B2c", ".save.ini.tmp-a1B2c3d", ".save.ini.tmp-a1B+c3",
+                        ".save.ini.bak", "notes.txt"};
+  for (const char* n : stale) put(n, true);
+  for (const char* n : kept) put(n, true);
+  put(".save.ini.tmp-young1", false);  // being written by a game that shares the folder
+  {
+    Options shared = o;
+    shared.no_lock = true;
+    Driver without_lock(shared);  // holds nothing, so removes nothing
+    for (const char* n : stale) EXPECT_TRUE(fs::exists(*o.save_dir + "/" + n)) << n;
+  }
+  Driver d(o);
+  for (const char* n : stale) EXPECT_FALSE(fs::exists(*o.save_dir + "/" + n)) << n;
+  for (const char* n : kept) EXPECT_TRUE(fs::exists(*o.save_dir + "/" + n)) << n;
+  EXPECT_TRUE(fs::exists(*o.save_dir + "/.save.ini.tmp-young1"));
+  fs::remove_all(*o.save_dir);
 }
 
 }  // namespace

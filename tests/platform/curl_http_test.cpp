@@ -22,7 +22,7 @@ using test::HttpServer;
 using Response = HttpServer::Response;
 using namespace std::chrono_literals;
 
-constexpr CurlLimits kQuick{500, 800, 1000};  // short time-outs, a 1000-byte body cap
+constexpr HttpLimits kQuick{500, 800, 1000};  // short time-outs, a 1000-byte body cap
 
 // Polls as a frame loop would until every request is answered (bounded well past the time-outs).
 std::vector<HttpReply> poll_all(CurlHttp& http) {
@@ -35,7 +35,7 @@ std::vector<HttpReply> poll_all(CurlHttp& http) {
   return out;
 }
 
-HttpReply fetch(const std::string& url, CurlLimits limits = kQuick) {
+HttpReply fetch(const std::string& url, HttpLimits limits = kQuick) {
   CurlHttp http(limits);
   int id = http.get(url);
   auto replies = poll_all(http);

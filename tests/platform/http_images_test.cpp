@@ -1,6 +1,6 @@
 // Images from an address through the real client and a real server: what becomes a sprite,
 // what fails (and is never decoded), and loads released before they finish.
-#include "platform/http_images.h"
+#include "platform/posix/http_images.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ class SpyDecoder : public ImageDecoder {
 struct Rig {
   explicit Rig(HttpServer::Handler h) : server(std::move(h)) {}
   HttpServer server;
-  CurlHttp fetch{CurlLimits{500, 2000, 64 * 1024}};  // room for the bomb's 48 KB
+  CurlHttp fetch{HttpLimits{500, 2000, 64 * 1024}};  // room for the bomb's 48 KB
   RecordingRenderer renderer;
   SpyDecoder decoder{renderer};
   EventLog log;

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "../harness.h"
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
 
 namespace q {
 namespace {
@@ -28,9 +28,9 @@ struct Notice : ::testing::Test {
       if (o->name() == "object9") return h.tap(*o);
     FAIL() << "no start button on " << h.game().room();
   }
-  bool title_drawn() {
+  bool title_drawn(const char* title = SaveNotice::kTitle) {
     for (const DrawCall* c : h.platform().renderer.texts())
-      if (c->text == SaveNotice::kTitle) return true;
+      if (c->text == title) return true;
     return false;
   }
   const std::string dir = (fs::temp_directory_path() / ("quillaro-notice-" + std::to_string(getpid()))).string();
@@ -73,6 +73,23 @@ TEST_F(Notice, TellsOnceOfAReadThatFailedAndOnceOfAWriteThatFailed) {
   EXPECT_NE(notice.text().find("save.ini could not be written (Not a directory)"), std::string::npos);
   fs::remove(dir);
   fs::remove_all(dir + ".away");
+}
+
+TEST_F(Notice, TellsOnceWhereADamagedSaveWasKept) {
+  auto damage_and_write = [&] {
+    std::ofstream(dir + "/save.ini") << "[save]\nlv=12\nnot a line of ours\n";
+    h.ini().forget();
+    h.ini().write("save.ini", "save", "gold", 10);
+    h.run_frames(1);
+  };
+  damage_and_write();
+  ASSERT_TRUE(notice.open());
+  EXPECT_TRUE(title_drawn(SaveNotice::kKeptTitle));
+  EXPECT_NE(notice.text().find("kept as it was in " + dir + "/save.ini.damaged-"), std::string::npos) << notice.text();
+  h.tap(320, (1136 + 420) / 2.0 - 72);
+  EXPECT_FALSE(notice.open());
+  damage_and_write();
+  EXPECT_FALSE(notice.open());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "app/desktop_app.h"
 #include "platform/curl/curl_http.h"
 #include "platform/headless/recording_renderer.h"
-#include "platform/http_images.h"
+#include "platform/posix/http_images.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "tests/platform/http_server.h"
 #include "tests/platform/png_fixture.h"
@@ -23,7 +23,7 @@ struct DesktopImages {
   explicit DesktopImages(HttpServer::Handler h) : server(std::move(h)) {}
   HttpServer server;
   Offscreen screen;
-  CurlHttp fetch{CurlLimits{500, 2000}};  // the desktop's body cap
+  CurlHttp fetch{HttpLimits{500, 2000}};  // the desktop's body cap
   SdlImageDecoder decoder{screen.r()};
   HttpImages images{fetch, decoder};  // the desktop's pixel limit
 

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
 #include "store/save_store.h"
 
 namespace q {
@@ -173,6 +173,80 @@ TEST(SaveFaults, AFileLargerThanTheLimitIsReadFromItsFirstPartOnly) {
   DiskFiles cut_files(cut.path);
   IniStore t(cut_files);
   EXPECT_EQ(getgold(t), 0);
+}
+
+std::string utf16(const std::string& ascii, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : ascii) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+  return out;
+}
+
+// Every form a player's editor or a foreign tool plausibly writes is read whole; what is
+// still not understood is kept byte for byte beside the fresh file that replaces it.
+TEST(SaveFaults, ASaveIsOnlyReplacedWhenUnderstoodOrKeptFirst) {
+  std::string huge = "[save]\n";
+  for (int k = 0; huge.size() < 10'000'000; ++k) huge += "junk" + std::to_string(k) + "=1\n";
+  huge += "lv=120\ngold=9000\nlv_en=80\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool kept;
+    double lv, gold, lv_en;  // read back after the board was entered
+  } cases[] = {
+      {"CR endings", "[save]\rlv=120\rgold=9000\rlv_en=80\r", false, 120, 9000, 80},
+      {"CRLF endings", "[save]\r\nlv=120\r\ngold=9000\r\nlv_en=80\r\n", false, 120, 9000, 80},
+      {"no ending at the end", "[save]\nlv=120\ngold=9000\nlv_en=80", false, 120, 9000, 80},
+      {"a byte-order mark", "\xEF\xBB\xBF" + kPlayer, false, 120, 9000, 80},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + kPlayer, false, 120, 9000, 80},
+      {"UTF-16, little end first", utf16("[save]\r\nlv=120\r\ngold=9000\r\nlv_en=80\r\n", true), false, 120, 9000, 80},
+      {"UTF-16, big end first", utf16(kPlayer, false), false, 120, 9000, 80},
+      {"a Thai comment", "; ความคืบหน้า\n" + kPlayer, false, 120, 9000, 80},
+      {"a NUL inside a value", std::string("[save]\nlv=12\0 3\ngold=9000\nlv_en=80\n", 35), true, 1, 9000, 80},
+      {"a byte that is not UTF-8", "[save]\nlv=120\ngold=9000\n; caf\xE9\nlv_en=80\n", true, 120, 9000, 80},
+      {"a line that is nothing", "[save]\nlv=120\nlevel twelve\ngold=9000\nlv_en=80\n", true, 120, 9000, 80},
+      {"a torn header", "[save]\nlv=120\ngold=9000\nlv_en=80\n[sav\n", true, 120, 9000, 80},
+      {"a key in no section", "name=1\n" + kPlayer, true, 120, 9000, 80},
+      {"a value that is text", kPlayer + "name=Ann\n", true, 120, 9000, 80},
+      {"a file over the read limit", huge, true, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder dir("forms");
+    dir.put(c.bytes);
+    {
+      DiskFiles files(dir.path);
+      IniStore s(files);
+      enter_board(s);
+      set_vote(s, 1);  // a second write: the copy is made once
+      auto problem = files.take_problem();
+      EXPECT_EQ(bool(problem), c.kept);
+      if (problem) {
+        EXPECT_EQ(problem->kind, FileProblem::Kind::kept);
+        EXPECT_EQ(fs::path(problem->reason).parent_path(), fs::path(dir.path));
+      }
+    }
+    std::vector<std::string> copies;
+    for (const auto& e : fs::directory_iterator(dir.path))
+      if (e.path().filename() != "save.ini") copies.push_back(e.path().filename().string());
+    if (c.kept) {
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_EQ(copies[0].rfind("save.ini.damaged-", 0), 0u) << copies[0];
+      EXPECT_EQ(copies[0].size(), std::string("save.ini.damaged-YYYYMMDD-HHMMSS").size());
+      EXPECT_TRUE(dir.get(copies[0]) == c.bytes);
+    } else {
+      EXPECT_TRUE(copies.empty());
+    }
+    DiskFiles files(dir.path);
+    IniStore again(files);
+    EXPECT_EQ(getlv(again), c.lv);
+    EXPECT_EQ(getgold(again), c.gold);
+    EXPECT_EQ(getlv_en(again), c.lv_en);
+    EXPECT_EQ(get_sound(again), 1);
+    EXPECT_EQ(get_vote(again), 1);
+    EXPECT_LT(dir.get().size(), IniStore::kMaxBytes);
+    set_sound(again, 1);
+    EXPECT_FALSE(files.take_problem());  // the fresh file is the game's own: nothing more to keep
+  }
 }
 
 // Two games on one folder, each rewriting save.ini as fast as it can; a third process reads.

@@ -133,6 +133,8 @@ TEST(SaveStore, ADamagedFileKeepsWhatIsReadableAndDefaultsTheRest) {
       {"[save]\nlv=1e19\ngold=1e300\n", IniStore::kLargest, IniStore::kLargest},  // clamped
       {"[save]\nlv=-1e300\ngold=-1e400\n", -IniStore::kLargest, -IniStore::kLargest},
       {"[save]\nlv=1e-400\ngold=1" + std::string(400, '0') + "\n", 0, IniStore::kLargest},
+      {"[save]\nlv=1e+\ngold=.\n", 1, 0},           // an exponent without digits; a point alone
+      {"[save]\nlv=.5e1\ngold=2.E-1\n", 5, 0.2},   // the shapes the writer never makes
   };
   for (const auto& c : cases) {
     MemoryFiles files;

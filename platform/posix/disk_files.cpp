@@ -1,4 +1,4 @@
-#include "platform/disk_files.h"
+#include "platform/posix/disk_files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -65,7 +66,7 @@ std::string DiskFiles::user_data_folder() {
 }
 
 void DiskFiles::report(FileProblem::Kind kind, const std::string& name, const std::string& why) {
-  auto& slot = pending_[kind == FileProblem::Kind::read ? 0 : 1];
+  auto& slot = pending_[static_cast<int>(kind)];
   if (!slot) slot = FileProblem{kind, name, why};
 }
 
@@ -151,13 +152,76 @@ bool DiskFiles::write(const std::string& name, const std::string& bytes) {
   return true;
 }
 
+bool DiskFiles::keep_copy(const std::string& name, const std::string& copy) {
+  if (!valid_name(name) || !valid_name(copy)) return false;
+  Fd dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  Fd src{::open(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  struct stat st;
+  if (dir.fd < 0 || src.fd < 0 || ::fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The bytes may never have been flushed by whoever wrote them.
+  if (::fsync(src.fd) != 0 && errno != EINVAL) return false;
+  if (::link(path(name).c_str(), path(copy).c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    // No hard links here (some removable and network file systems): copy in pieces, so that
+    // even a file far over the read limit is kept whole.
+    std::string temp_path = folder_ + "/." + copy + ".tmp-XXXXXX";
+    Fd tmp{::mkostemp(temp_path.data(), O_CLOEXEC)};
+    if (tmp.fd < 0) return false;
+    bool ok = true;
+    std::string chunk(1u << 16, '\0');
+    for (;;) {
+      ssize_t n = ::read(src.fd, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      if (!(ok = write_fully(tmp.fd, chunk.substr(0, std::size_t(n))))) break;
+    }
+    ok = ok && ::fsync(tmp.fd) == 0;
+    ok = ::close(tmp.release()) == 0 && ok;
+    ok = ok && !exists(copy) && ::rename(temp_path.c_str(), path(copy).c_str()) == 0;
+    if (!ok) {
+      ::unlink(temp_path.c_str());
+      return false;
+    }
+  }
+  if (::fsync(dir.fd) != 0 && errno != EINVAL) return false;
+  report(FileProblem::Kind::kept, name, path(copy));
+  return true;
+}
+
 bool DiskFiles::lock() {
   if (lock_fd_ >= 0) return true;
   Fd dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return true;  // nothing to guard: the writes will report the folder
   if (::flock(dir.fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  struct timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   lock_fd_ = dir.release();
+  remove_stale_temporaries(now);
   return true;
+}
+
+bool DiskFiles::temporary_name(const std::string& name) {
+  constexpr std::size_t kTail = 5 + 6;  // ".tmp-XXXXXX", as mkostemp fills it
+  if (name.size() < 2 + kTail || name[0] != '.' || name.compare(name.size() - kTail, 5, ".tmp-") != 0) return false;
+  for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return valid_name(name.substr(1, name.size() - 1 - kTail));
+}
+
+void DiskFiles::remove_stale_temporaries(const struct timespec& locked) {
+  // A game running on this folder without the lock may be writing one right now: only files
+  // older than the lock, by a margin for the file system's coarser clock, are left-overs.
+  const auto older = [&](const struct timespec& t) { return t.tv_sec + 2 < locked.tv_sec; };
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    struct stat st;
+    if (!temporary_name(name) || ::fstatat(lock_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && older(st.st_mtim)) ::unlinkat(lock_fd_, name.c_str(), 0);
+  }
 }
 
 }  // namespace q

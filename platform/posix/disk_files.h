@@ -21,12 +21,17 @@ class DiskFiles : public Files {
   bool write(const std::string& name, const std::string& bytes) override;
   bool exists(const std::string& name) override;
   FileRead read_at_most(const std::string& name, std::size_t limit) override;
+  // A hard link where the file system has them, else a copy; either way flushed to disk.
+  bool keep_copy(const std::string& name, const std::string& copy) override;
   std::optional<FileProblem> take_problem() override;
   const std::string& folder() const { return folder_; }
 
   // An advisory lock on the folder for as long as this object lives, so that a second game
   // on the same folder can tell that one is already running. False when another holds it.
+  // Once held, the temporary files that killed writes of earlier runs left are removed.
   bool lock();
+  // A name this class gives its temporary files: ".NAME.tmp-XXXXXX".
+  static bool temporary_name(const std::string& name);
 
   static constexpr std::size_t kReadLimit = 16u << 20;
   // The platform's per-user data folder for the game ($XDG_DATA_HOME or ~/.local/share).
@@ -36,10 +41,11 @@ class DiskFiles : public Files {
 
  private:
   std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  void remove_stale_temporaries(const struct timespec& locked);
   void report(FileProblem::Kind kind, const std::string& name, const std::string& reason);
   std::string folder_;
   int lock_fd_ = -1;
-  std::optional<FileProblem> pending_[2];  // by kind
+  std::optional<FileProblem> pending_[3];  // by kind
 };
 
 }  // namespace q

@@ -1,4 +1,4 @@
-#include "platform/http_images.h"
+#include "platform/posix/http_images.h"
 
 #include "platform/event_log.h"
 

@@ -135,7 +135,7 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   decoder_ = std::make_unique<SdlImageDecoder>(*renderer_);
   images_ = std::make_unique<HttpImages>(*image_fetch_, *decoder_);
   ads_ = std::make_unique<DesktopAds>(settings.get("ad_standins") != "0");
-  share_ = std::make_unique<DesktopShareSheet>(*files_, *device_, files_->folder(), "");
+  share_ = std::make_unique<DesktopShareSheet>(*files_, opener_, files_->folder(), "");
   game_services_ = std::make_unique<DesktopGameServices>(*files_);
   services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, *ads_, *ads_, facebook_, *share_,
                                *game_services_, nullptr});

@@ -115,6 +115,7 @@ class Desktop {
   EventLog log_;
   std::unique_ptr<DesktopAds> ads_;
   DesktopFacebook facebook_{DesktopFacebook::os_user_name(), &log_};
+  os::XdgOpener opener_;
   std::unique_ptr<DesktopShareSheet> share_;
   std::unique_ptr<DesktopGameServices> game_services_;
   DesktopFeedSheet feed_sheet_;  // the desktop social client shows its feed dialog here

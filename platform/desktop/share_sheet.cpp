@@ -17,8 +17,8 @@ const char* const kCancel = "Cancel";
 
 }  // namespace
 
-DesktopShareSheet::DesktopShareSheet(Files& files, Device& device, std::string data_folder, std::string pictures_folder)
-    : files_(files), device_(device), data_folder_(std::move(data_folder)), pictures_folder_(std::move(pictures_folder)) {
+DesktopShareSheet::DesktopShareSheet(Files& files, os::Opener& opener, std::string data_folder, std::string pictures_folder)
+    : files_(files), opener_(opener), data_folder_(std::move(data_folder)), pictures_folder_(std::move(pictures_folder)) {
   sheet_.title = "Share picture";
   sheet_.buttons = {kSave, kOpen, kCancel};
 }
@@ -33,6 +33,7 @@ std::optional<ShareResult> DesktopShareSheet::take_finished() { return std::exch
 
 void DesktopShareSheet::finish(ShareResult r) {
   open_ = false;
+  opening_ = false;
   finished_ = std::move(r);
 }
 
@@ -42,7 +43,9 @@ void DesktopShareSheet::draw(Renderer& r, int w, int h) {
 }
 
 void DesktopShareSheet::touch(double x, double y) {
-  switch (sheet_.button_at(x, y, w_, h_)) {
+  const int button = sheet_.button_at(x, y, w_, h_);
+  if (opening_ && button != 2) return;  // one way at a time; Cancel still ends the share
+  switch (button) {
     case 0: save_to_pictures(); break;
     case 1: open_image(); break;
     case 2: cancel(); break;
@@ -72,8 +75,24 @@ void DesktopShareSheet::open_image() {
   auto path = std::filesystem::absolute(std::filesystem::path(data_folder_) / file_, ec);
   if (!ec) path = std::filesystem::weakly_canonical(path, ec);
   if (ec) return;
-  device_.open_url(file_address(path.string()));
-  finish({true, kOpenImage, kOpen});
+  opener_.open(file_address(path.string()));
+  opening_ = true;
+  sheet_.lines = {file_, "Opening..."};
+  tick();
+}
+
+void DesktopShareSheet::tick() {
+  if (!opening_) return;
+  switch (opener_.state()) {
+    case os::Opener::State::opened: finish({true, kOpenImage, kOpen}); break;
+    case os::Opener::State::idle:
+    case os::Opener::State::failed:
+      // Not shared: the sheet stays for another way, or Cancel.
+      opening_ = false;
+      sheet_.lines = {file_, "No program could open the picture."};
+      break;
+    case os::Opener::State::starting: break;
+  }
 }
 
 void DesktopShareSheet::cancel() { finish({false, -1, ""}); }

@@ -73,8 +73,6 @@ class Driver {
   HeadlessPlatform& platform() { return *platform_; }
 
  private:
-  void frames(long long n);
-  void http_command(const std::vector<std::string>& w, const std::string& line);
   bool http_busy() const;  // replies on their way that no script has to give
   std::vector<std::string> http_pending() const;
   struct RealHttp;
@@ -84,6 +82,8 @@ class Driver {
   Catalog catalog_;
   std::unique_ptr<Game> game_;
   Photographer photographer_;
+  struct Scripted;  // the doubles as the commands see them
+  std::unique_ptr<Scripted> scripted_;
 };
 
 // The driver's state object (see README): everything a check may want to see.

@@ -1,16 +1,25 @@
+// Sections: [Context] what the workers share · [Worker] accepting, the drain · [Session] one
+// connection's read, answer and write · [serve] start and exit.
 #include "server/http_server.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "server/admin.h"
+#include "server/connection_limits.h"
+#include "server/http_request.h"
+#include "server/query.h"
 
 namespace q::server {
 namespace {
@@ -19,9 +28,12 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kHeaderLimit = 8 * 1024;
-constexpr auto kDrainLimit = std::chrono::seconds(5);
+// After the drain, how long the 503s of requests still running may take to go out.
+constexpr auto kLastWrites = std::chrono::milliseconds(500);
+// How long a worker stops accepting when the process is out of descriptors.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 std::int64_t unix_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -29,21 +41,32 @@ std::int64_t unix_ms() {
       .count();
 }
 
-std::string endpoint_text(const tcp::endpoint& ep) {
-  auto a = ep.address();
-  std::string host = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
-  return host + ":" + std::to_string(ep.port());
+// One write per line, so lines from several threads never interleave.
+void log_line(const std::string& text) {
+  std::string line = escape_for_log(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
+// [Context] ------------------------------------------------------------------------------
+struct Context {
+  Service& service;
+  const ListenOptions& opt;
+  Metrics& metrics;
+  ConnectionLimits& limits;
+  net::thread_pool& blocking;
+  // Calls handed to the blocking pool and not yet back, queued ones included.
+  std::atomic<int> in_database{0};
+};
 
 class Session;
 
+// [Worker] -------------------------------------------------------------------------------
 // One thread, its own io_context and its own listening socket on the shared port
 // (SO_REUSEPORT): the kernel spreads connections over the workers, and no connection's
 // handlers ever run on two threads, so sessions need no strands.
 class Worker {
  public:
-  Worker(Service& service, const ListenOptions& opt, net::thread_pool& blocking)
-      : service_(service), opt_(opt), blocking_(blocking), acceptor_(ioc_), drain_timer_(ioc_) {}
+  explicit Worker(Context& ctx) : ctx_(ctx), acceptor_(ioc_), accept_timer_(ioc_), drain_timer_(ioc_) {}
 
   boost::system::error_code listen(const tcp::endpoint& ep) {
     boost::system::error_code ec;
@@ -58,148 +81,224 @@ class Worker {
   void run() {
     accept();
     ioc_.run();
+    running_ = false;
   }
   // Safe from any thread: the work happens on the worker's own.
   void stop() {
     net::post(ioc_, [this] { drain(); });
   }
 
-  Service& service() { return service_; }
-  const ListenOptions& options() const { return opt_; }
+  Context& ctx() { return ctx_; }
   // Runs `work` on the blocking pool, then `done` with its result back on this worker.
   template <class Work, class Done>
   void offload(Work work, Done done) {
-    net::post(blocking_, [this, work = std::move(work), done = std::move(done),
-                          guard = net::make_work_guard(ioc_)]() mutable {
+    ++ctx_.in_database;
+    net::post(ctx_.blocking, [this, work = std::move(work), done = std::move(done),
+                              guard = net::make_work_guard(ioc_)]() mutable {
       net::post(ioc_, [done = std::move(done), result = work()]() mutable { done(std::move(result)); });
+      --ctx_.in_database;
     });
   }
   bool stopping() const { return stopping_; }
   void add(Session* s, std::weak_ptr<Session> w) { sessions_.emplace(s, std::move(w)); }
-  void remove(Session* s) { sessions_.erase(s); }
+  void remove(Session* s) {
+    sessions_.erase(s);
+    // Stuck database calls hold work guards on this context, so an empty table ends it.
+    if (running_ && stopping_ && sessions_.empty()) ioc_.stop();
+  }
 
  private:
-  void accept() {
-    acceptor_.async_accept(ioc_, [this](boost::system::error_code ec, tcp::socket socket) {
-      if (stopping_) return;
-      if (!ec) start_session(std::move(socket));
-      accept();
-    });
-  }
-  void start_session(tcp::socket socket);
+  void accept();
+  void admit(tcp::socket socket);
   void drain();
-  void wait_for_drain(std::chrono::steady_clock::time_point deadline);
+  void wait_for_drain(Clock::time_point deadline);
+  void answer_the_rest();
 
-  Service& service_;
-  ListenOptions opt_;
-  net::thread_pool& blocking_;
+  Context& ctx_;
   // Before the io_context: handlers it still holds end sessions, which leave this table.
   bool stopping_ = false;
+  bool paused_ = false;
+  bool running_ = true;  // false once run() is over, while the context is torn down
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
   net::io_context ioc_{1};
   tcp::acceptor acceptor_;
-  net::steady_timer drain_timer_;
+  net::steady_timer accept_timer_, drain_timer_;
 };
 
+// [Session] ------------------------------------------------------------------------------
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Worker& worker, tcp::socket socket) : worker_(worker), stream_(std::move(socket)) {
+  Session(Worker& worker, tcp::socket socket, std::string address)
+      : worker_(worker), stream_(std::move(socket)), address_(std::move(address)) {
     boost::system::error_code ec;
-    auto ep = stream_.socket().remote_endpoint(ec);
-    address_ = ec ? "unknown" : ep.address().to_string();
     stream_.socket().set_option(tcp::no_delay(true), ec);
+    worker_.ctx().metrics.connection_opened();
   }
-  ~Session() { worker_.remove(this); }
+  ~Session() {
+    worker_.ctx().metrics.connection_closed();
+    worker_.ctx().limits.release(address_);
+    worker_.remove(this);
+  }
 
   void start() {
     worker_.add(this, weak_from_this());
     read();
   }
 
-  // When the server stops: an idle connection closes now, one whose request is being
-  // answered closes after its reply.
+  // When the server stops: a connection between requests closes now; one whose request is
+  // being answered closes after its reply.
   void close_if_idle() {
-    if (!busy_) close();
+    if (phase_ == Phase::reading) close();
+  }
+  // Past the drain: a request still waiting on the database is answered 503 now.
+  void give_up() {
+    if (phase_ != Phase::handling) return close();
+    *cancelled_ = true;
+    worker_.ctx().metrics.refused("drain");
+    Response r;
+    r.status = 503;
+    r.body = "server is stopping\n";
+    r.log = log_path_;
+    r.note = "still running past the drain";
+    reply(r, false);
   }
 
  private:
+  enum class Phase { reading, handling, writing };
+
   void read() {
     if (worker_.stopping()) return close();
+    phase_ = Phase::reading;
     parser_.emplace();
-    parser_->header_limit(kHeaderLimit);
+    parser_->header_limit(kHeadLimit);
     parser_->body_limit(0);
-    stream_.expires_after(std::chrono::seconds(worker_.options().timeout_s));
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       self->on_read(ec);
-                     });
+    method_ = "-";
+    log_path_ = "-";
+    head_only_ = false;
+    stream_.expires_after(std::chrono::seconds(worker_.ctx().opt.timeout_s));
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->on_head(ec, n);
+                            });
   }
 
-  void on_read(beast::error_code ec) {
-    if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
-        ec == net::error::operation_aborted || ec == net::error::connection_reset ||
-        ec == net::error::eof)
-      return close();
-    if (ec) {
-      // A head past the cap or a request Beast cannot parse: say so once, then hang up.
-      int status = ec == http::error::header_limit ? 431 : ec == http::error::body_limit ? 413 : 400;
-      Response r;
-      r.status = status;
-      r.log = "-";
-      r.note = ec.message();
-      return reply(r, "-", false, std::chrono::steady_clock::now());
-    }
-    auto t0 = std::chrono::steady_clock::now();
+  static bool hung_up(beast::error_code ec) {
+    return ec == http::error::end_of_stream || ec == beast::error::timeout ||
+           ec == net::error::operation_aborted || ec == net::error::connection_reset || ec == net::error::eof;
+  }
+
+  void on_head(beast::error_code ec, std::size_t head_bytes) {
+    t0_ = Clock::now();
+    if (hung_up(ec)) return close();
+    if (ec) return refuse(ec);
+    // Beast counts its limit from the end of the request line; the limit is the whole head's.
+    if (head_bytes > kHeadLimit) return refuse(http::error::header_limit);
+    method_ = std::string(parser_->get().method_string());
+    if (auto fault = framing_fault(parser_->get().base()); !fault.empty())
+      return refuse(400, fault, "bad_framing");
+    if (parser_->is_done()) return on_request();
+    // A body: only an empty chunked one fits the limit of none.
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
+      if (hung_up(e)) return self->close();
+      if (e) return self->refuse(e);
+      self->on_request();
+    });
+  }
+
+  void refuse(beast::error_code ec) {
+    if (ec == http::error::header_limit) return refuse(431, "head over 8192 bytes", "head_too_large");
+    if (ec == http::error::body_limit) return refuse(413, ec.message(), "body");
+    refuse(400, ec.message(), "malformed");
+  }
+  // Said once, then the connection is closed: after a bad head, nothing that follows on it
+  // can be trusted to start a request.
+  void refuse(int status, const std::string& why, const char* cause) {
+    worker_.ctx().metrics.refused(cause);
+    Response r;
+    r.status = status;
+    r.log = "-";
+    r.note = why;
+    reply(r, false);
+  }
+
+  void on_request() {
     const auto& req = parser_->get();
     Request in;
-    in.method = std::string(req.method_string());
-    in.target = std::string(req.target());
+    head_only_ = req.method() == http::verb::head;
+    in.method = head_only_ ? "GET" : method_;
+    in.target = origin_form(req.target());
     in.address = address_;
     in.now_ms = unix_ms();
-    busy_ = true;
+    path_ = in.target.substr(0, in.target.find('?'));
+    // What the service would log, for a reply the drain gives in its place.
+    auto target = parse_target(in.target);
+    log_path_ = target ? target->keys : path_;
+    phase_ = Phase::handling;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     bool keep_alive = req.keep_alive();
-    if (auto r = worker_.service().handle_now(in))
-      return reply(*r, in.method, keep_alive && !worker_.stopping(), t0);
-    Service& service = worker_.service();
-    worker_.offload([&service, in] { return service.handle(in); },
-                    [self = shared_from_this(), method = in.method, keep_alive, t0](Response r) {
-                      self->reply(r, method, keep_alive && !self->worker_.stopping(), t0);
-                    });
+    answer(in, keep_alive);
   }
 
-  void reply(const Response& r, const std::string& method, bool keep_alive,
-             std::chrono::steady_clock::time_point t0) {
-    busy_ = true;
+  // The one place a request is handed on: what needs no database is answered here, the rest
+  // on the blocking pool.
+  void answer(const Request& in, bool keep_alive) {
+    Service& service = worker_.ctx().service;
+    if (auto r = service.handle_now(in)) return reply(*r, keep_alive && !worker_.stopping());
+    auto queued = Clock::now();
+    auto timeout = std::chrono::seconds(worker_.ctx().opt.timeout_s);
+    worker_.offload(
+        // Not the session itself: its last owner must let it go on its own worker's thread.
+        [&service, in, queued, timeout, cancelled = cancelled_] {
+          // A request that waited its whole time limit for a free database thread, or was
+          // already answered by the drain, is not started: its client is no longer waiting.
+          if (*cancelled || Clock::now() - queued > timeout) {
+            Response r;
+            r.status = 503;
+            r.body = "database busy\n";
+            r.note = "waited too long for the database";
+            return r;
+          }
+          return service.handle(in);
+        },
+        [self = shared_from_this(), keep_alive](Response r) {
+          if (self->phase_ != Phase::handling) return;  // answered 503 by the drain
+          self->reply(r, keep_alive && !self->worker_.stopping());
+        });
+  }
+
+  void reply(const Response& r, bool keep_alive) {
+    phase_ = Phase::writing;
     res_ = {};
     res_.version(11);
     res_.result(r.status);
     res_.set(http::field::server, "quillaro-server");
     res_.set(http::field::content_type, r.content_type);
-    if (r.status == 405) res_.set(http::field::allow, "GET");
-    res_.body() = r.body;
+    if (r.status == 405) res_.set(http::field::allow, "GET, HEAD");
     res_.keep_alive(keep_alive);
-    res_.prepare_payload();
-    log_ = method + " " + r.log;
+    if (head_only_) {
+      res_.content_length(r.body.size());
+    } else {
+      res_.body() = r.body;
+      res_.prepare_payload();
+    }
+    if (!r.log.empty()) log_path_ = r.log;
     note_ = r.note;
     status_ = r.status;
-    t0_ = t0;
     // A client that stops reading is cut off like one that stops sending.
-    stream_.expires_after(std::chrono::seconds(worker_.options().timeout_s));
+    stream_.expires_after(std::chrono::seconds(worker_.ctx().opt.timeout_s));
     http::async_write(stream_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       self->on_write(ec);
     });
   }
 
   void on_write(beast::error_code ec) {
-    busy_ = false;
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
-    // One write per line, so lines from several threads never interleave.
-    std::string line = address_ + " " + log_ + " " + std::to_string(status_) + " ";
+    double s = std::chrono::duration<double>(Clock::now() - t0_).count();
+    worker_.ctx().metrics.request(path_, status_, s);
     char t[32];
-    std::snprintf(t, sizeof t, "%.3fms", ms);
-    line += t;
-    line += note_.empty() ? "\n" : " " + note_ + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::snprintf(t, sizeof t, "%.3fms", s * 1000);
+    log_line(address_ + " " + method_ + " " + log_path_ + " " + std::to_string(status_) + " " + t +
+             (note_.empty() ? "" : " " + note_));
+    path_.clear();
     if (ec || !res_.keep_alive()) return close();
     read();
   }
@@ -212,54 +311,114 @@ class Session : public std::enable_shared_from_this<Session> {
 
   Worker& worker_;
   beast::tcp_stream stream_;
-  beast::flat_buffer buffer_{kHeaderLimit};
+  std::string address_;
+  beast::flat_buffer buffer_{kHeadLimit};
   std::optional<http::request_parser<http::empty_body>> parser_;
   http::response<http::string_body> res_;
-  std::string address_, log_, note_;
+  std::string method_, path_, log_path_, note_;
   int status_ = 0;
-  std::chrono::steady_clock::time_point t0_;
-  bool busy_ = false;
+  Clock::time_point t0_;
+  Phase phase_ = Phase::reading;
+  bool head_only_ = false;
+  std::shared_ptr<std::atomic<bool>> cancelled_;  // set when the drain answered for the pool
 };
 
-void Worker::start_session(tcp::socket socket) {
-  std::make_shared<Session>(*this, std::move(socket))->start();
+void Worker::accept() {
+  acceptor_.async_accept(ioc_, [this](boost::system::error_code ec, tcp::socket socket) {
+    if (stopping_) return;
+    if (ec == net::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
+        ec == net::error::no_buffer_space || ec == net::error::no_memory) {
+      // Accepting again at once would fail at once, for as long as nothing closes: wait, and
+      // meanwhile keep serving the connections already open.
+      ctx_.metrics.refused("descriptors");
+      if (!paused_) log_line("quillaro-server: accept: " + ec.message() + "; pausing accepts");
+      paused_ = true;
+      accept_timer_.expires_after(kAcceptPause);
+      accept_timer_.async_wait([this](const boost::system::error_code& e) {
+        if (!e && !stopping_) accept();
+      });
+      return;
+    }
+    if (!ec) {
+      paused_ = false;
+      admit(std::move(socket));
+    }
+    accept();
+  });
+}
+
+void Worker::admit(tcp::socket socket) {
+  boost::system::error_code ec;
+  auto ep = socket.remote_endpoint(ec);
+  if (ec) return;  // gone already
+  std::string address = ep.address().to_string();
+  if (const char* cause = ctx_.limits.admit(address)) {
+    ctx_.metrics.refused(cause);
+    socket.close(ec);
+    return;
+  }
+  std::make_shared<Session>(*this, std::move(socket), std::move(address))->start();
 }
 
 void Worker::drain() {
   stopping_ = true;
   boost::system::error_code ec;
   acceptor_.close(ec);
+  accept_timer_.cancel();
   std::vector<std::shared_ptr<Session>> live;
   for (auto& [p, w] : sessions_)
     if (auto s = w.lock()) live.push_back(std::move(s));
   for (auto& s : live) s->close_if_idle();
   live.clear();
-  wait_for_drain(std::chrono::steady_clock::now() + kDrainLimit);
+  wait_for_drain(Clock::now() + std::chrono::seconds(ctx_.opt.drain_s));
 }
 
-// A client that never reads its reply must not hold the process forever.
-void Worker::wait_for_drain(std::chrono::steady_clock::time_point deadline) {
-  if (sessions_.empty()) return;
-  if (std::chrono::steady_clock::now() >= deadline) return ioc_.stop();
+void Worker::wait_for_drain(Clock::time_point deadline) {
+  if (sessions_.empty()) return ioc_.stop();
+  if (Clock::now() >= deadline) return answer_the_rest();
   drain_timer_.expires_after(std::chrono::milliseconds(20));
   drain_timer_.async_wait([this, deadline](const boost::system::error_code& e) {
     if (!e) wait_for_drain(deadline);
   });
 }
 
+// Whatever the database does, the process ends soon after the drain: a client that never
+// reads its reply, or a call that never returns, must not hold it.
+void Worker::answer_the_rest() {
+  std::vector<std::shared_ptr<Session>> live;
+  for (auto& [p, w] : sessions_)
+    if (auto s = w.lock()) live.push_back(std::move(s));
+  for (auto& s : live) s->give_up();
+  live.clear();
+  drain_timer_.expires_after(kLastWrites);
+  drain_timer_.async_wait([this](const boost::system::error_code&) { ioc_.stop(); });
+}
+
+std::string endpoint_text(const tcp::endpoint& ep) {
+  auto a = ep.address();
+  std::string host = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
+  return host + ":" + std::to_string(ep.port());
+}
+
 }  // namespace
 
-int serve(Service& service, const ListenOptions& opt) {
+// [serve] --------------------------------------------------------------------------------
+int serve(Service& service, const ListenOptions& opt, Metrics& metrics) {
   boost::system::error_code ec;
   auto addr = net::ip::make_address(opt.host, ec);
   if (ec) {
     std::cerr << "quillaro-server: bad listen address " << opt.host << "\n";
     return 2;
   }
+  // Each connection is a descriptor; past the limit, accept() fails for everyone.
+  long descriptors = raise_descriptor_limit();
+  long reserve = opt.reserved_descriptors + 4L * std::max(1, opt.threads);
+  ConnectionLimits limits(opt.max_conns_per_address, std::max(1L, descriptors - reserve));
   // Signals are caught before any worker exists, so none can take the default action.
   net::io_context main_ioc{1};
   net::signal_set signals(main_ioc, SIGTERM, SIGINT);
   net::thread_pool blocking(std::max(1, opt.db_threads));
+  Context ctx{service, opt, metrics, limits, blocking};
   std::vector<std::unique_ptr<Worker>> workers;
   tcp::endpoint ep(addr, opt.port);
   if (opt.port != 0) {
@@ -275,21 +434,40 @@ int serve(Service& service, const ListenOptions& opt) {
     }
   }
   for (int i = 0; i < std::max(1, opt.threads); ++i) {
-    workers.push_back(std::make_unique<Worker>(service, opt, blocking));
+    workers.push_back(std::make_unique<Worker>(ctx));
     if (auto e = workers.back()->listen(ep)) {
       std::cerr << "quillaro-server: cannot listen on " << endpoint_text(ep) << ": " << e.message() << "\n";
       return 1;
     }
     ep = workers.front()->local_endpoint();  // port 0 is chosen once, then shared
   }
+  std::unique_ptr<AdminServer> admin;
+  if (!opt.admin_host.empty()) {
+    admin = std::make_unique<AdminServer>(service.storage(), metrics, opt.health_timeout_ms);
+    std::string where = opt.admin_host + ":" + std::to_string(opt.admin_port);
+    if (auto e = admin->listen(opt.admin_host, opt.admin_port, where); !e.empty()) {
+      std::cerr << "quillaro-server: cannot listen on " << where << " for the admin port: " << e << "\n";
+      return 1;
+    }
+    std::cerr << "admin listening on " << where << std::endl;
+  }
   std::cout << "listening on " << endpoint_text(ep) << std::endl;
-  signals.async_wait([&](const boost::system::error_code& e, int) {
+  signals.async_wait([&](const boost::system::error_code&, int) {
+    if (admin) admin->draining();
     for (auto& w : workers) w->stop();
   });
+  if (admin) admin->start();
   std::vector<std::thread> threads;
   for (auto& w : workers) threads.emplace_back([&w] { w->run(); });
   main_ioc.run();
   for (auto& t : threads) t.join();
+  int stuck = ctx.in_database.load() + (admin ? admin->stop() : 0);
+  if (stuck > 0) {
+    // Joining would wait on the database; what those calls may still commit got no 200.
+    std::cerr << "quillaro-server: exiting with " << stuck << " database calls unfinished" << std::endl;
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   blocking.join();
   return 0;
 }

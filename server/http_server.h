@@ -1,10 +1,12 @@
 // The HTTP layer: Boost.Beast, one Asio io_context and listening socket per thread, one session
-// per connection, keep-alive, capped request heads, a time limit per request, and a drain on
-// SIGTERM or SIGINT. Requests that need no database are answered on the worker; the others
-// run on a pool of their own, so a commit going to disk never holds up the cached top list.
+// per connection, keep-alive, strict request heads, a time limit per request, capped
+// connections, and a drain on SIGTERM or SIGINT. Requests that need no database are answered
+// on the worker; the others run on a pool of their own, so a commit going to disk never holds
+// up the top list. An optional admin port serves /healthz and /metrics (server/admin.h).
 #pragma once
 #include <string>
 
+#include "server/metrics.h"
 #include "server/service.h"
 
 namespace q::server {
@@ -15,10 +17,18 @@ struct ListenOptions {
   int threads = 1;      // workers, each with its own connections
   int db_threads = 64;  // where requests that wait on the database run
   int timeout_s = 10;  // a request must arrive whole within this, idle keep-alive included
+  int drain_s = 5;     // after SIGTERM, how long requests in flight may take before a 503
+  int max_conns_per_address = 64;
+  int reserved_descriptors = 64;  // kept back from connections for the database, logs, listeners
+  std::string admin_host;         // empty: no admin port
+  unsigned short admin_port = 0;
+  int health_timeout_ms = 2000;  // how long /healthz waits for the database
 };
 
 // Binds, prints "listening on HOST:PORT" on standard output, and serves until a signal has
-// been drained. Returns the process exit status.
-int serve(Service& service, const ListenOptions& opt);
+// been drained. Returns the process exit status. When a database call is still stuck at the
+// end, the process exits from here without waiting for it: nothing it could finish was
+// acknowledged.
+int serve(Service& service, const ListenOptions& opt, Metrics& metrics);
 
 }  // namespace q::server

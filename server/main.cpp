@@ -21,6 +21,7 @@ const char* const kUsage =
     "usage: quillaro-server [--listen HOST:PORT] [--db sqlite:PATH|postgresql://...] [--threads N] [--db-threads N]\n"
     "                       [--score-rate N] [--puzzle-rate N] [--address-rate N] [--timeout SECONDS]\n"
     "                       [--score-code CODE] [--quiz-code CODE] [--config FILE]\n"
+    "                       [--admin-listen HOST:PORT] [--max-conns-per-address N] [--drain SECONDS]\n"
     "       quillaro-server puzzles [--db ...] [--from LEVEL]\n";
 
 std::string default_db() {
@@ -38,6 +39,16 @@ bool number(const std::string& s, int& out, int max) {
   auto v = parse_count(s, 9);
   if (!v || *v > max) return false;
   out = *v;
+  return true;
+}
+
+bool host_port(const std::string& v, std::string& host, unsigned short& port) {
+  auto colon = v.rfind(':');
+  int p = 0;
+  if (colon == std::string::npos || colon == 0 || !number(v.substr(colon + 1), p, 65535)) return false;
+  host = v.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  port = static_cast<unsigned short>(p);
   return true;
 }
 
@@ -86,15 +97,18 @@ int main(int argc, char** argv) {
       from = n;
     } else if (puzzles) {
       return usage("puzzles: unknown option " + k);
-    } else if (k == "--listen") {
-      auto colon = v.rfind(':');
-      int port = 0;
-      if (colon == std::string::npos || !number(v.substr(colon + 1), port, 65535))
-        return usage("--listen takes HOST:PORT");
-      listen.host = v.substr(0, colon);
-      if (listen.host.size() >= 2 && listen.host.front() == '[' && listen.host.back() == ']')
-        listen.host = listen.host.substr(1, listen.host.size() - 2);
-      listen.port = static_cast<unsigned short>(port);
+    } else if (k == "--listen" || k == "--admin-listen") {
+      std::string host;
+      unsigned short port = 0;
+      if (!host_port(v, host, port)) return usage(k + " takes HOST:PORT");
+      (k == "--listen" ? listen.host : listen.admin_host) = host;
+      (k == "--listen" ? listen.port : listen.admin_port) = port;
+    } else if (k == "--max-conns-per-address") {
+      if (!number(v, n, 1000000) || n < 1) return usage("--max-conns-per-address takes 1 or more");
+      listen.max_conns_per_address = n;
+    } else if (k == "--drain") {
+      if (!number(v, n, 3600)) return usage("--drain takes 0 to 3600 seconds");
+      listen.drain_s = n;
     } else if (k == "--threads") {
       if (!number(v, n, 1024) || n < 1) return usage("--threads takes 1 to 1024");
       listen.threads = n;
@@ -127,8 +141,12 @@ int main(int argc, char** argv) {
     if (puzzles) return print_puzzles(db, from);
     // Writers beyond the pool wait their turn; twenty connections keep several servers within
     // PostgreSQL's usual 100.
-    Service service(config, open_storage(db, std::min(listen.db_threads, 20)));
-    return serve(service, listen);
+    Metrics metrics;
+    auto storage = open_storage(db, std::min(listen.db_threads, 20));
+    storage->report_to(&metrics);
+    config.metrics = &metrics;
+    Service service(config, std::move(storage));
+    return serve(service, listen, metrics);
   } catch (const StorageError& e) {
     std::cerr << "quillaro-server: " << e.what() << "\n";
     return 1;

@@ -4,7 +4,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
+#include "server/metrics.h"
 #include "server/storage.h"
 
 namespace q::server {
@@ -201,6 +203,11 @@ class PostgresStorage final : public Storage {
 
   bool shared() const override { return true; }
 
+  void ping() override {
+    Lease c(*this);
+    c->exec("SELECT 1");
+  }
+
  private:
   // A connection borrowed from the pool for one operation.
   class Lease {
@@ -211,6 +218,7 @@ class PostgresStorage final : public Storage {
       c_ = std::move(s_.idle_.back());
       s_.idle_.pop_back();
       lock.unlock();
+      timed_.emplace(s_.metrics_);
       c_->heal();
     }
     ~Lease() {
@@ -223,6 +231,7 @@ class PostgresStorage final : public Storage {
    private:
     PostgresStorage& s_;
     std::unique_ptr<Connection> c_;
+    std::optional<DatabaseTimer> timed_;  // from the connection's lease, not the wait for one
   };
 
   std::mutex mu_;

@@ -13,16 +13,18 @@ configure_file(server/server_defaults.cpp.in ${CMAKE_BINARY_DIR}/generated/serve
 # The game and the server must agree on Base64 and the access codes, so they share that code.
 add_library(quillaro_server_core STATIC
   server/query.cpp server/storage.cpp server/sqlite_storage.cpp server/pg_storage.cpp
-  server/rate_limit.cpp server/identicon.cpp server/service.cpp server/puzzles.cpp
+  server/rate_limit.cpp server/identicon.cpp server/service.cpp server/puzzles.cpp server/metrics.cpp
   platform/base64.cpp runtime/settings.cpp
   ${CMAKE_BINARY_DIR}/generated/settings_defaults.cpp ${CMAKE_BINARY_DIR}/generated/server_defaults.cpp)
 target_include_directories(quillaro_server_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaro_server_core PUBLIC SQLite::SQLite3 PostgreSQL::PostgreSQL PNG::PNG)
 
-add_executable(quillaro-server server/main.cpp server/http_server.cpp)
+add_executable(quillaro-server server/main.cpp server/http_server.cpp server/http_request.cpp
+  server/admin.cpp server/connection_limits.cpp)
 target_link_libraries(quillaro-server PRIVATE quillaro_server_core Boost::headers Threads::Threads)
 
-add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/e2e_test.cpp)
+add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/e2e_test.cpp
+  tests/server/http_test.cpp)
 target_link_libraries(quillaro_server_tests PRIVATE quillaro_server_core Boost::headers
   GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(quillaro_server_tests PRIVATE

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/metrics.h"
 #include "server/rate_limit.h"
 #include "server/storage.h"
 
@@ -31,6 +32,7 @@ struct Config {
   int puzzle_rate = 5;     // puzzles a minute per client address
   int address_rate = 120;  // score requests a minute per client address
   std::vector<std::pair<std::string, std::string>> apps;  // the more-apps list, in order
+  Metrics* metrics = nullptr;  // where refusals and held scores are counted, if anywhere
 };
 
 // The compiled-in defaults: access codes from the game's settings.ini, apps from server.ini.

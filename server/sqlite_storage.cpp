@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "server/metrics.h"
 #include "server/storage.h"
 
 namespace q::server {
@@ -158,6 +159,7 @@ class SqliteStorage final : public Storage {
 
   std::vector<TopRow> top(int count) override {
     std::lock_guard lock(mu_);
+    DatabaseTimer timed(metrics_);
     std::vector<TopRow> rows;
     Run r(db_, *top_);
     r.integer(1, count);
@@ -185,6 +187,11 @@ class SqliteStorage final : public Storage {
   }
 
   bool shared() const override { return false; }
+
+  void ping() override {
+    std::lock_guard lock(mu_);
+    exec("SELECT 1");
+  }
 
  private:
   struct Pending {
@@ -223,6 +230,8 @@ class SqliteStorage final : public Storage {
 
   void commit_batch(const std::vector<Pending*>& batch) {
     std::lock_guard lock(mu_);
+    DatabaseTimer timed(metrics_);
+    if (metrics_) metrics_->commit_batch(int(batch.size()));
     auto fail_all = [&](std::exception_ptr e) {
       for (Pending* p : batch)
         if (!p->error) p->error = e;

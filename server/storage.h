@@ -9,6 +9,8 @@
 
 namespace q::server {
 
+class Metrics;
+
 struct TopRow {
   std::string fid;
   int score = 0;
@@ -40,6 +42,14 @@ class Storage {
   virtual std::vector<Puzzle> puzzles() = 0;
   // True when other processes may write the same database, so caches must not live long.
   virtual bool shared() const = 0;
+  // Returns once the database has answered a trivial query; throws StorageError if it fails.
+  virtual void ping() = 0;
+
+  // Where database times and commit batches are counted (server/metrics.h); set before serving.
+  void report_to(Metrics* m) { metrics_ = m; }
+
+ protected:
+  Metrics* metrics_ = nullptr;
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Throws StorageError.

@@ -1,6 +1,7 @@
 // A real quillaro-server process on a free loopback port, and a small HTTP client for it.
 #pragma once
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,8 +50,9 @@ class TempDir {
 
 class ServerProcess {
  public:
-  // Starts the server with the arguments and waits for its "listening on" line.
-  ServerProcess(const std::vector<std::string>& args, const fs::path& log) : log_(log) {
+  // Starts the server with the arguments and waits for its "listening on" line. A `nofile`
+  // above 0 is the descriptor limit it starts under, soft and hard.
+  ServerProcess(const std::vector<std::string>& args, const fs::path& log, long nofile = 0) : log_(log) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -59,6 +61,10 @@ class ServerProcess {
       FILE* err = std::fopen(log.c_str(), "a");
       if (err) dup2(fileno(err), 2);
       close(out[0]);
+      if (nofile > 0) {
+        rlimit r{rlim_t(nofile), rlim_t(nofile)};
+        setrlimit(RLIMIT_NOFILE, &r);
+      }
       std::vector<char*> argv;
       std::string bin = QUILLARO_SERVER_BINARY;
       argv.push_back(bin.data());

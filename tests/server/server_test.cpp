@@ -375,6 +375,60 @@ TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|8,33,Late");
 }
 
+// The server's own database sessions, stopped as if the database had hung.
+class StoppedBackends {
+ public:
+  StoppedBackends(const std::string& conninfo, const std::string& application) {
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    PGresult* r = PQexec(c, ("SELECT pid FROM pg_stat_activity WHERE application_name = '" + application + "'").c_str());
+    for (int i = 0; i < PQntuples(r); ++i) pids_.push_back(std::stoi(PQgetvalue(r, i, 0)));
+    PQclear(r);
+    PQfinish(c);
+    for (int pid : pids_) kill(pid, SIGSTOP);
+  }
+  ~StoppedBackends() {
+    for (int pid : pids_) kill(pid, SIGCONT);
+  }
+  std::size_t count() const { return pids_.size(); }
+
+ private:
+  std::vector<int> pids_;
+};
+
+TEST_P(SharedDatabaseTest, SigtermEndsWithinTheDrainWhateverTheDatabaseDoes) {
+  std::string app = "q" + schema_;
+  start({"--db", db_ + "&application_name=" + app, "--drain", "1", "--admin-listen", "127.0.0.1:0"});
+  submit("1", 4, "Ann");
+  auto log = server_->log_text();
+  auto at = log.find("admin listening on 127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << log;
+  unsigned short admin = static_cast<unsigned short>(std::stoi(log.substr(at + 29)));
+  EXPECT_EQ(http_get(admin, "/healthz").status, 200);
+  StoppedBackends stopped(pg_, app);
+  ASSERT_GT(stopped.count(), 0u);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(http_get(admin, "/healthz").status, 503) << "the database does not answer";
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+  std::atomic<int> status{0};
+  unsigned short port = server_->port();
+  std::thread client([&] {
+    try {
+      status = http_get(port, score_target("8", 33, "Late")).status;
+    } catch (const std::exception&) {
+      status = -1;
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(server_->stop(), 0);  // SIGTERM, then the wait for the exit
+  auto took = std::chrono::steady_clock::now() - t0;
+  client.join();
+  EXPECT_LT(took, std::chrono::milliseconds(2000)) << "one second of drain, then at most one more";
+  EXPECT_EQ(status, 503) << "the request in flight is answered";
+  EXPECT_NE(server_->log_text().find("name.php?fid&sCode&sScore&sUser 503 "), std::string::npos);
+  EXPECT_NE(server_->log_text().find("still running past the drain"), std::string::npos) << server_->log_text();
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, SharedDatabaseTest, ::testing::Values("postgresql"),
                          [](const auto& info) { return info.param; });
 

@@ -500,9 +500,7 @@ void SdlRenderer::follow_window() {
 
 void SdlRenderer::set_scale(double scale) {
   int w = int(std::lround(width_ * scale)), h = int(std::lround(height_ * scale));
-  // Not the sprites' own pixel format: the software blitter then blends alpha more exactly, so
-  // soft edges drawn over an opaque object leave it (nearly) opaque.
-  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return;  // too large for this renderer: stay as we are
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -901,9 +899,7 @@ void SdlRenderer::draw_round_rect_now(double x1, double y1, double x2, double y2
 
 int SdlRenderer::create_canvas(int w, int h) {
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return -1;
-  // Not the sprites' own pixel format: the software blitter then blends alpha more exactly, so
-  // soft edges drawn over an opaque object leave it (nearly) opaque.
-  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return -1;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   int id = next_canvas_++;

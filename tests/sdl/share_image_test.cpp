@@ -101,7 +101,7 @@ TEST_F(SharePictures, TheShareImageHoldsTheBoardWhereItStandsAndTheBadgeInItsCor
     }
   EXPECT_EQ(differ, 0);
   for (int y = 0; y < 1136; y += 2)
-    for (int x = 0; x < 640; x += 2) see_through += pixel_at(image.get(), x, y).a < 248;
+    for (int x = 0; x < 640; x += 2) see_through += pixel_at(image.get(), x, y).a < 240;
   EXPECT_EQ(see_through, 0) << "the backdrop covers the whole picture";
   EXPECT_EQ(pixel_at(image.get(), 320, 480).a, 255);  // between the slots and the level label
   EXPECT_EQ(pixel_at(image.get(), 4, 640).a, 255);

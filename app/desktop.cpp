@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 
 #include "app/desktop.h"
 #include "app/desktop_app.h"
+#include "runtime/frame_pacer.h"
 #include "screens/catalog.h"
 
 namespace q {
@@ -150,12 +152,24 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   facebook_.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet_.show(fields); };
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
+  const std::string available = settings.get("game_services_available");
+  if (available == "0" || available == "1") game_services_->set_available(available == "1");
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
+  // The stand-ins' sheets speak the game's language.
+  auto thai = [g = game_.get()] { return g->globals().land == "th"; };
+  for (sheet::Language* l : {&facebook_.language, &feed_sheet_.language, &share_->language, &game_services_->language,
+                             &notice_->language})
+    l->thai = thai;
+  router_ = std::make_unique<InputRouter>(*game_, services_->overlays, [](bool on) {
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  });
   SDL_StopTextInput();  // on from the first frame unless a dialog other than a text input is open
   times_.game = ms_since(mark);
 }
 
 Desktop::~Desktop() {
+  router_.reset();
   game_.reset();
   services_.reset();
   images_.reset();  // its decoder draws into the renderer
@@ -179,40 +193,37 @@ void Desktop::frame() {
                                          times_.sounds + times_.game);
   }
   log_.drain();  // nobody reads the stand-ins' record on the desktop; it must not grow
-  follow_text_input();
+  router_->follow_text();
 }
 
 // [SECTION] input
 
-SDL_FPoint Desktop::to_screen(double wx, double wy) const {
+ScreenPoint Desktop::to_screen(double wx, double wy) const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   return Letterbox::fit(w, h, kScreenWidth, kScreenHeight).to_screen(wx, wy);
 }
 
-Overlay* Desktop::typing_overlay() const {
-  for (auto it = services_->overlays.rbegin(); it != services_->overlays.rend(); ++it)
-    if ((*it)->open() && (*it)->takes_text()) return *it;
-  return nullptr;
+namespace {
+std::optional<InputRouter::Key> edit_key(SDL_Keycode k) {
+  using Key = InputRouter::Key;
+  switch (k) {
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::back;
+    case SDLK_BACKSPACE: return Key::backspace;
+    case SDLK_LEFT: return Key::left;
+    case SDLK_RIGHT: return Key::right;
+    case SDLK_HOME: return Key::home;
+    case SDLK_END: return Key::end;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::enter;
+    default: return std::nullopt;
+  }
 }
+}  // namespace
 
-void Desktop::follow_text_input() {
-  const Dialog* d = game_->dialogs().current();
-  // Typing plays the board, fills an open text input, or edits a sheet that takes text.
-  bool want = (d ? d->kind == DialogKind::input : true) || typing_overlay();
-  if (want == text_input_) return;
-  text_input_ = want;
-  if (want)
-    SDL_StartTextInput();
-  else
-    SDL_StopTextInput();
-}
-
+// SDL's events as the router's calls; the policy is the router's.
 bool Desktop::handle(const SDL_Event& e) {
-  Game& g = *game_;
-  Dialogs& dialogs = g.dialogs();
-  const Dialog* open = dialogs.current();
-  bool typing = open && open->kind == DialogKind::input;
+  using Pointer = InputRouter::Pointer;
+  InputRouter& in = *router_;
   switch (e.type) {
     case SDL_QUIT: return false;
     case SDL_WINDOWEVENT:
@@ -224,84 +235,35 @@ bool Desktop::handle(const SDL_Event& e) {
       break;
     // Touches arrive twice, as fingers and as a mouse; the mouse copy is ignored.
     case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-        SDL_FPoint p = to_screen(e.button.x, e.button.y);
-        g.touch_down(p.x, p.y);
-        mouse_down_ = true;
+        ScreenPoint p = to_screen(e.button.x, e.button.y);
+        if (e.type == SDL_MOUSEBUTTONDOWN) in.pointer_down(Pointer::mouse, 0, p.x, p.y);
+        else in.pointer_up(Pointer::mouse, 0, p.x, p.y);
       }
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID && mouse_down_) {
-        SDL_FPoint p = to_screen(e.motion.x, e.motion.y);
-        g.touch_move(p.x, p.y);
-      }
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouse_down_) {
-        SDL_FPoint p = to_screen(e.button.x, e.button.y);
-        g.touch_up(p.x, p.y);
-        mouse_down_ = false;
+      if (e.motion.which != SDL_TOUCH_MOUSEID) {
+        ScreenPoint p = to_screen(e.motion.x, e.motion.y);
+        in.pointer_move(Pointer::mouse, 0, p.x, p.y);
       }
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      // One finger plays; the others are ignored until it lifts.
-      if (e.type == SDL_FINGERDOWN && finger_down_) break;
-      if (e.type != SDL_FINGERDOWN && (!finger_down_ || e.tfinger.fingerId != finger_)) break;
       int w = 0, h = 0;
       SDL_GetWindowSize(window_, &w, &h);
-      SDL_FPoint p = to_screen(e.tfinger.x * w, e.tfinger.y * h);
-      if (e.type == SDL_FINGERDOWN) {
-        finger_down_ = true;
-        finger_ = e.tfinger.fingerId;
-        g.touch_down(p.x, p.y);
-      } else if (e.type == SDL_FINGERMOTION) {
-        g.touch_move(p.x, p.y);
-      } else {
-        finger_down_ = false;
-        g.touch_up(p.x, p.y);
-      }
+      ScreenPoint p = to_screen(e.tfinger.x * w, e.tfinger.y * h);
+      if (e.type == SDL_FINGERDOWN) in.pointer_down(Pointer::finger, e.tfinger.fingerId, p.x, p.y);
+      else if (e.type == SDL_FINGERMOTION) in.pointer_move(Pointer::finger, e.tfinger.fingerId, p.x, p.y);
+      else in.pointer_up(Pointer::finger, e.tfinger.fingerId, p.x, p.y);
       break;
     }
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-        if (!e.key.repeat) g.back_key();
-      } else if (Overlay* sheet = typing_overlay(); sheet && e.key.keysym.sym == SDLK_BACKSPACE) {
-        sheet->backspace();
-      } else if (typing && e.key.keysym.sym == SDLK_BACKSPACE) {
-        // While an input method composes, its own keys edit the composition, not the text.
-        if (open->composition.empty()) dialogs.backspace();
-      } else if (typing && e.key.keysym.sym == SDLK_LEFT) {
-        dialogs.cursor_left();
-      } else if (typing && e.key.keysym.sym == SDLK_RIGHT) {
-        dialogs.cursor_right();
-      } else if (typing && e.key.keysym.sym == SDLK_HOME) {
-        dialogs.cursor_home();
-      } else if (typing && e.key.keysym.sym == SDLK_END) {
-        dialogs.cursor_end();
-      } else if (typing && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
-        std::string value = open->value;  // a copy: submitting closes the dialog that holds it
-        dialogs.submit(g, value);
-        follow_text_input();
-      } else if (!typing && e.key.keysym.sym == SDLK_BACKSPACE) {
-        g.key_typed({TypedKey::Kind::backspace, ""});
-      } else if (!typing && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
-        g.key_typed({TypedKey::Kind::enter, ""});
-      }
+      if (auto k = edit_key(e.key.keysym.sym)) in.key(*k, e.key.repeat != 0);
       break;
-    case SDL_TEXTINPUT:
-      if (Overlay* sheet = typing_overlay()) {
-        sheet->type_text(e.text.text);
-      } else if (typing) {
-        dialogs.type_text(e.text.text);
-      } else {
-        for (TypedKey& k : typed_keys(e.text.text)) g.key_typed(std::move(k));
-      }
-      break;
-    case SDL_TEXTEDITING:
-      if (typing && !typing_overlay()) dialogs.set_composition(e.edit.text);
-      break;
+    case SDL_TEXTINPUT: in.text(e.text.text); break;
+    case SDL_TEXTEDITING: in.composition(e.edit.text); break;
     default: break;
   }
   return true;
@@ -319,17 +281,13 @@ bool Desktop::pump() {
 
 int Desktop::run() {
   const Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 next = SDL_GetPerformanceCounter();
+  FramePacer pacer(freq, SDL_GetPerformanceCounter());
   while (!game_->ended()) {
     if (!pump()) break;
     frame();
-    next += freq / Uint64(std::max(1, game_->room_speed()));
     Uint64 now = SDL_GetPerformanceCounter();
-    if (now < next) {
-      SDL_Delay(Uint32((next - now) * 1000 / freq));
-    } else if (now - next > freq / 4) {
-      next = now;  // far behind (the window was dragged, the machine slept): do not race to catch up
-    }
+    pacer.frame_ran(game_->room_speed(), now);
+    if (Uint64 wait = pacer.wait(now)) SDL_Delay(Uint32(wait * 1000 / freq));
   }
   return 0;
 }

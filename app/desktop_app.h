@@ -24,6 +24,7 @@
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "runtime/input_router.h"
 
 namespace q {
 
@@ -93,9 +94,7 @@ class Desktop {
   void set_present_always(bool on) { renderer_->set_present_always(on); }
 
  private:
-  SDL_FPoint to_screen(double window_x, double window_y) const;
-  Overlay* typing_overlay() const;  // the open sheet that takes the keyboard, if any
-  void follow_text_input();
+  ScreenPoint to_screen(double window_x, double window_y) const;
 
   Uint64 started_ = SDL_GetPerformanceCounter();  // first, so the start is timed from here
   // Art and fonts get under way while SDL's video starts and the window opens.
@@ -122,10 +121,7 @@ class Desktop {
   std::unique_ptr<Services> services_;
   Catalog catalog_;
   std::unique_ptr<Game> game_;
-  bool mouse_down_ = false;
-  bool finger_down_ = false;
-  SDL_FingerID finger_ = 0;
-  bool text_input_ = false;
+  std::unique_ptr<InputRouter> router_;
   StartTimes times_;
 };
 

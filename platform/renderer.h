@@ -29,6 +29,7 @@ struct TextStyle {
   double line_sep = -1;
   double wrap_width = -1;
   double clip_width = -1;  // when positive, a longer line is cut to fit and ends in "…"
+  bool clip_start = false;  // ... or, when set, loses its start instead and begins with "…"
 };
 
 struct SpriteDraw {

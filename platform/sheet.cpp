@@ -31,4 +31,25 @@ void body(Renderer& r, double cx, double y, std::string_view text, double wrap) 
   r.text(cx, y, text, TextStyle{"font_small", HAlign::center, VAlign::top, kInk, 1, -1, wrap});
 }
 
+void field(Renderer& r, const Box& b, std::string_view before_caret, std::string_view after_caret,
+           std::string_view placeholder, double reserve_end) {
+  constexpr double kInset = 16;
+  r.round_rect(b.x1, b.y1, b.x2, b.y2, 12, kField);
+  const double mid = (b.y1 + b.y2) / 2, width = b.x2 - b.x1 - 2 * kInset - reserve_end;
+  TextStyle s{"font_ui", HAlign::left, VAlign::middle, kInk, 1, -1, -1};
+  if (before_caret.empty() && after_caret.empty()) {
+    s.color = kPlaceholder;
+    s.clip_width = width;
+    r.text(b.x1 + kInset, mid, placeholder, s);
+    r.rect(b.x1 + kInset, mid - 18, b.x1 + kInset + 3, mid + 18, kInk, false);
+    return;
+  }
+  // Right-aligned against the field's end once it is full, so the newest letters and the
+  // caret stay in view; the start gives way with an ellipsis.
+  std::string shown = std::string(before_caret) + "|" + std::string(after_caret);
+  s.clip_width = width;
+  s.clip_start = true;
+  r.text(b.x1 + kInset, mid, shown, s);
+}
+
 }  // namespace q::sheet

@@ -49,9 +49,10 @@ const char* Dialogs::kind_name(DialogKind k) {
 
 void Dialogs::open(Dialog d) {
   if (d.buttons.empty()) {
-    if (d.kind == DialogKind::message) d.buttons = {"OK"};
-    if (d.kind == DialogKind::question) d.buttons = {"Yes", "No"};
-    if (d.kind == DialogKind::input) d.buttons = {"OK", "Cancel"};
+    const bool th = land_ && *land_ == "th";
+    if (d.kind == DialogKind::message) d.buttons = {th ? "ตกลง" : "OK"};
+    if (d.kind == DialogKind::question) d.buttons = {th ? "ใช่" : "Yes", th ? "ไม่" : "No"};
+    if (d.kind == DialogKind::input) d.buttons = {th ? "ตกลง" : "OK", th ? "ยกเลิก" : "Cancel"};
   }
   if (log_) {
     using Json = EventLog::Json;
@@ -241,15 +242,15 @@ void Dialogs::draw(Renderer& r, int width, int height) const {
   sheet::body(r, width / 2.0, y, d->text, wrap);
   y += body_height(*d);
   if (d->kind == DialogKind::input) {
-    r.round_rect(kPanelLeft + kPadding, y, kPanelRight - kPadding, y + 72, 12, sheet::kField);
-    TextStyle field{"font_ui", HAlign::left, VAlign::middle, sheet::kInk, 1, -1, -1};
+    // The count, when there is a cap, stands in the field's last 128 px.
+    std::size_t at = std::min(d->cursor, d->value.size());
+    sheet::field(r, {kPanelLeft + kPadding, y, kPanelRight - kPadding, y + 72}, d->value.substr(0, at) + d->composition,
+                 d->value.substr(at), "", d->max_chars > 0 ? 128 : 0);
     if (d->max_chars > 0) {
       TextStyle count{"font_small", HAlign::right, VAlign::middle, sheet::kInk, 0.6, -1, -1};
-      field.clip_width = kPanelRight - kPanelLeft - 2 * kPadding - 128;
       r.text(kPanelRight - kPadding - 12, y + 36,
              std::to_string(char_count(d->value)) + " / " + std::to_string(d->max_chars), count);
     }
-    r.text(kPanelLeft + kPadding + 16, y + 36, shown_value(*d), field);
   }
   auto boxes = layout(width, height);
   for (std::size_t i = 0; i < boxes.size(); ++i) {

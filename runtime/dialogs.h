@@ -36,6 +36,9 @@ class Dialogs {
  public:
   static const char* kind_name(DialogKind k);
   void set_log(EventLog* log) { log_ = log; }
+  // The run's `land`: the dialogs' own buttons ("OK", "Yes", "Cancel"...) are Thai while it
+  // is "th". Buttons a dialog is opened with are its own and stay as given.
+  void set_language(const std::string* land) { land_ = land; }
 
   void open(Dialog d);  // shown at once, or after the dialogs already waiting
   const Dialog* current() const { return queue_.empty() ? nullptr : &queue_.front(); }
@@ -77,6 +80,7 @@ class Dialogs {
   void press_button(Game& g, std::size_t index);
 
   EventLog* log_ = nullptr;
+  const std::string* land_ = nullptr;
   std::deque<Dialog> queue_;
   std::vector<DialogReply> replies_;
 };

@@ -19,6 +19,7 @@ Game::Game(Services& services, const Catalog& catalog, Settings settings, std::u
     : services_(services), catalog_(catalog), settings_(std::move(settings)), random_(seed),
       ini_(services.files) {
   dialogs_.set_log(services.log);
+  dialogs_.set_language(&globals_.land);
 }
 
 Game::~Game() = default;

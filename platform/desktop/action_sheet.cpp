@@ -35,9 +35,15 @@ double lines_height(const std::vector<std::string>& lines) {
 }
 
 sheet::Box ActionSheet::card_box(int w, int h) const {
-  double height = sheet::kPadding * 2 + kTitleHeight + lines_height(lines) +
+  double height = sheet::kPadding * 2 + kTitleHeight + (figure > 0 ? figure + kGap : 0) + lines_height(lines) +
                   (sheet::kButtonHeight + kGap) * double(buttons.size());
   return {kMargin, h - kMargin - height, w - kMargin, h - kMargin};
+}
+
+sheet::Box ActionSheet::figure_box(int w, int h) const {
+  sheet::Box card = card_box(w, h);
+  double top = card.y1 + sheet::kPadding + kTitleHeight;
+  return {card.x1 + sheet::kPadding, top, card.x2 - sheet::kPadding, top + figure};
 }
 
 std::vector<sheet::Box> ActionSheet::button_boxes(int w, int h) const {
@@ -57,6 +63,7 @@ void ActionSheet::draw(Renderer& r, int w, int h) const {
   double y = card.y1 + sheet::kPadding;
   sheet::title(r, cx, y, title, wrap);
   y += kTitleHeight;
+  if (figure > 0) y += figure + kGap;
   for (const std::string& line : lines) {
     sheet::body(r, cx, y, line, wrap);
     y += rows(line) * kLineHeight;

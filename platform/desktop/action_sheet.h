@@ -13,6 +13,10 @@ class ActionSheet {
   std::string title;
   std::vector<std::string> lines;
   std::vector<std::string> buttons;  // the first is the primary action
+  double figure = 0;  // the height kept under the title for what the sheet acts on (a picture)
+
+  // Where that figure goes: centred under the title, `figure` tall.
+  sheet::Box figure_box(int w, int h) const;
 
   std::vector<sheet::Box> button_boxes(int w, int h) const;
   sheet::Box card_box(int w, int h) const;

@@ -99,19 +99,17 @@ void DesktopFacebook::draw(Renderer& r, int w, int h) {
   sheet::scrim(r, w, h);
   const double top = card_top(h), wrap = kRight - kLeft - 2 * sheet::kPadding;
   sheet::card(r, {kLeft, top, kRight, top + kHeight});
-  sheet::title(r, w / 2.0, top + sheet::kPadding, "เข้าสู่ระบบ", wrap);
-  sheet::body(r, w / 2.0, top + sheet::kPadding + 56, "ชื่อนี้จะแสดงในอันดับผู้เล่น แก้ไขได้", wrap);
-  r.round_rect(kLeft + sheet::kPadding, top + kFieldTop, kRight - sheet::kPadding, top + kFieldTop + kFieldHeight, 12,
-               sheet::kField);
-  TextStyle field{"font_ui", HAlign::left, VAlign::middle, sheet::kInk, 1, -1, -1};
-  field.clip_width = wrap - 32;
-  r.text(kLeft + sheet::kPadding + 16, top + kFieldTop + kFieldHeight / 2, name_ + "|", field);
+  sheet::title(r, w / 2.0, top + sheet::kPadding, language.say("เข้าสู่ระบบ", "Sign in"), wrap);
+  sheet::body(r, w / 2.0, top + sheet::kPadding + 56,
+              language.say("ชื่อนี้จะแสดงในอันดับผู้เล่น แก้ไขได้", "This name shows in the rankings. You can edit it."), wrap);
+  sheet::field(r, {kLeft + sheet::kPadding, top + kFieldTop, kRight - sheet::kPadding, top + kFieldTop + kFieldHeight}, name_,
+               "", language.say("ชื่อของคุณ", "Your name"));
   auto c = continue_box(w, h), x = cancel_box(w, h);
   TextStyle pill_text{"font_ui", HAlign::center, VAlign::middle, kWhite, 1, -1, -1};
   r.round_rect(c.x1, c.y1, c.x2, c.y2, sheet::kPillRadius, sheet::kPrimary);
   pill_text.clip_width = c.x2 - c.x1 - 48;
-  r.text((c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2, "Continue as " + shown_name(), pill_text);
-  sheet::pill(r, x, "Cancel", false);
+  r.text((c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2, language.say("ดำเนินการต่อในชื่อ ", "Continue as ") + shown_name(), pill_text);
+  sheet::pill(r, x, language.say("ยกเลิก", "Cancel"), false);
 }
 
 void DesktopFacebook::touch(double x, double y) {

@@ -49,6 +49,7 @@ class DesktopFacebook : public Facebook, public Overlay {
   const std::vector<std::map<std::string, std::string>>& feeds() const { return feeds_; }
 
   const std::string& name() const { return name_; }
+  sheet::Language language;
   bool initialised() const { return initialised_; }
   // The sheet's two buttons, for touches and tests.
   sheet::Box continue_box(int w, int h) const;

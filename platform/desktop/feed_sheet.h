@@ -1,6 +1,6 @@
-// The feed dialog on the desktop: the game's own sheet showing the post as it would go out
-// (picture address, link, name, caption, description) with "Post" and "Cancel". Nothing leaves
-// the machine; the desktop social client calls show() from its feed dialog.
+// The feed dialog on the desktop: the game's own sheet showing the post as a feed would
+// preview it (picture, title, the link's site, description) with "Post" and "Cancel".
+// Nothing leaves the machine; the desktop social client calls show() from its feed dialog.
 #pragma once
 #include <map>
 #include <string>
@@ -13,7 +13,8 @@ namespace q {
 
 class DesktopFeedSheet : public Overlay {
  public:
-  DesktopFeedSheet();
+  static constexpr const char* kPicture = "spr_logo";  // the post's picture lives on the maker's server
+
   void show(const std::map<std::string, std::string>& fields);
 
   bool open() const override { return open_; }
@@ -24,12 +25,24 @@ class DesktopFeedSheet : public Overlay {
   void cancel() { open_ = false; }
   int posts() const { return posts_; }  // how many were "posted" (kept on this machine)
   const ActionSheet& sheet() const { return sheet_; }
+  // What the preview shows of the post.
+  const std::string& title() const { return title_; }
+  const std::string& caption() const { return caption_; }
+  const std::string& description() const { return description_; }
+
+  sheet::Language language;
 
  private:
+  void words();
   bool open_ = false;
   int posts_ = 0;
+  std::string title_, caption_, description_;
   ActionSheet sheet_;
   int w_ = kScreenWidth, h_ = kScreenHeight;
 };
+
+// The site an address points to, as a link preview names it: "play.google.example" for
+// "https://play.google.example/store/apps/details?id=...", upper-cased as feeds show it.
+std::string site_of(const std::string& address);
 
 }  // namespace q

@@ -1,7 +1,8 @@
 // The platform leaderboard on the desktop: a local stand-in. Signing in opens the game's own
-// sheet; the leaderboard shows the best score posted on this machine. The state lives in
-// "game_services.ini" of the data folder (signed_in, available, and the best score of each
-// leaderboard), so it can be seen and set there as well as on the sheets.
+// sheet; the leaderboard shows the player whether they are signed in and their best level
+// posted on this machine. The state lives in "game_services.ini" of the data folder
+// (signed_in, available, and the best score of each leaderboard); availability is a
+// developer's switch, set there or with `--set game_services_available=0|1`, never on a sheet.
 #pragma once
 #include <string>
 
@@ -34,7 +35,10 @@ class DesktopGameServices : public GameServices, public Overlay {
   void set_signed_in(bool on) { set_flag("signed_in", on); }
   void set_available(bool on) { set_flag("available", on); }
   long long best(const std::string& leaderboard_id);  // -1 when none was posted
+  long long best_of_all();                            // -1 when none was posted
   const ActionSheet& sheet() const { return view_; }
+
+  sheet::Language language;
 
  private:
   enum class Sheet { none, sign_in, leaderboard };
@@ -45,6 +49,7 @@ class DesktopGameServices : public GameServices, public Overlay {
   Files& files_;
   IniStore ini_;
   Sheet sheet_ = Sheet::none;
+  bool thai_shown_ = false;  // the language the open sheet was worded in
   ActionSheet view_;
   int w_ = kScreenWidth, h_ = kScreenHeight;
 };

@@ -2,7 +2,16 @@
 
 namespace q {
 
-std::string SaveNotice::message(const FileProblem& p) {
+std::string SaveNotice::message(const FileProblem& p, bool thai) {
+  if (thai) {
+    if (p.kind == FileProblem::Kind::read)
+      return "อ่าน " + p.name + " ไม่ได้ (" + p.reason +
+             ") ความคืบหน้าที่บันทึกไว้ยังอยู่ครบ เล่นต่อได้ และจะเริ่มบันทึกอีกครั้งเมื่ออ่านไฟล์ได้";
+    if (p.kind == FileProblem::Kind::kept)
+      return p.name + " มีบางส่วนที่เกมอ่านไม่ได้ จึงเก็บไฟล์เดิมไว้ใน " + p.reason +
+             " ก่อนบันทึกไฟล์ใหม่ เล่นต่อได้จากส่วนที่อ่านได้";
+    return "เขียน " + p.name + " ไม่ได้ (" + p.reason + ") เล่นต่อได้ และจะลองบันทึกใหม่ทุกครั้งที่มีการเปลี่ยนแปลง";
+  }
   if (p.kind == FileProblem::Kind::read)
     return p.name + " could not be read (" + p.reason +
            "). Your saved progress is left as it is; play goes on, and saving starts again once "
@@ -14,6 +23,11 @@ std::string SaveNotice::message(const FileProblem& p) {
          "). Play goes on, and each change is tried again as it comes.";
 }
 
+const char* SaveNotice::title(const FileProblem& p, bool thai) {
+  if (p.kind == FileProblem::Kind::kept) return thai ? kKeptTitleThai : kKeptTitle;
+  return thai ? kTitleThai : kTitle;
+}
+
 void SaveNotice::tick() {
   // While the card is open the next problem waits in the folder's keeping.
   while (!open()) {
@@ -21,8 +35,8 @@ void SaveNotice::tick() {
     if (!p) return;
     bool& told = told_[static_cast<int>(p->kind)];
     if (!told) {
+      problem_ = *p;
       text_ = message(*p);
-      title_ = p->kind == FileProblem::Kind::kept ? kKeptTitle : kTitle;
     }
     told = true;
   }
@@ -35,10 +49,12 @@ void SaveNotice::draw(Renderer& r, int w, int h) {
   sheet::scrim(r, w, h);
   sheet::card(r, card);
   const double wrap = kWidth - 2 * sheet::kPadding;
-  sheet::title(r, w / 2.0, y1 + sheet::kPadding, title_, wrap);
-  sheet::body(r, w / 2.0, y1 + sheet::kPadding + 88, text_, wrap);
+  // Worded at each draw: the language is the game's of the moment.
+  const bool thai = language.is_thai();
+  sheet::title(r, w / 2.0, y1 + sheet::kPadding, title(problem_, thai), wrap);
+  sheet::body(r, w / 2.0, y1 + sheet::kPadding + 88, message(problem_, thai), wrap);
   ok_ = {w / 2.0 - 120, card.y2 - sheet::kPadding - sheet::kButtonHeight, w / 2.0 + 120, card.y2 - sheet::kPadding};
-  sheet::pill(r, ok_, "OK", true);
+  sheet::pill(r, ok_, thai ? "ตกลง" : "OK", true);
 }
 
 void SaveNotice::touch(double x, double y) {

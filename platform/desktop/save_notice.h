@@ -19,14 +19,20 @@ class SaveNotice : public Overlay {
   void touch(double x, double y) override;  // the pill closes the card
 
   static constexpr const char* kTitle = "Progress cannot be saved now";
+  static constexpr const char* kTitleThai = "ยังบันทึกความคืบหน้าไม่ได้";
   static constexpr const char* kKeptTitle = "Your save file was damaged";
-  static std::string message(const FileProblem& p);
+  static constexpr const char* kKeptTitleThai = "ไฟล์บันทึกเสียหาย";
+  static std::string message(const FileProblem& p, bool thai = false);
+  static const char* title(const FileProblem& p, bool thai = false);
   const std::string& text() const { return text_; }
+
+  sheet::Language language;
 
  private:
   Files& files_;
   bool told_[3] = {false, false, false};  // by kind
-  std::string title_, text_;
+  std::string text_;
+  FileProblem problem_;  // the one told, worded again in the language of the moment
   sheet::Box ok_;
 };
 

@@ -11,22 +11,43 @@
 
 namespace q {
 namespace {
+// The activities report their English names, as the completed-share message is English.
 const char* const kSave = "Save to Pictures";
 const char* const kOpen = "Open image";
-const char* const kCancel = "Cancel";
+constexpr double kThumbHeight = 320, kThumbWidth = kThumbHeight * 640 / 1136;
 
 }  // namespace
 
 DesktopShareSheet::DesktopShareSheet(Files& files, os::Opener& opener, std::string data_folder, std::string pictures_folder)
     : files_(files), opener_(opener), data_folder_(std::move(data_folder)), pictures_folder_(std::move(pictures_folder)) {
-  sheet_.title = "Share picture";
-  sheet_.buttons = {kSave, kOpen, kCancel};
+  words();
+}
+
+void DesktopShareSheet::words() {
+  sheet_.title = language.say("แชร์รูปภาพ", "Share picture");
+  sheet_.figure = kThumbHeight;
+  sheet_.lines.clear();
+  if (problem_ == Problem::not_saved)
+    sheet_.lines = {language.say("บันทึกรูปลงโฟลเดอร์รูปภาพไม่ได้ ลองวิธีอื่น", "The picture could not be saved to Pictures. Try another way.")};
+  if (problem_ == Problem::missing) sheet_.lines = {language.say("ไม่พบรูปภาพนี้แล้ว", "The picture is missing.")};
+  if (problem_ == Problem::opening) sheet_.lines = {language.say("กำลังเปิดรูปภาพ…", "Opening the picture…")};
+  if (problem_ == Problem::not_opened)
+    sheet_.lines = {language.say("ไม่มีโปรแกรมใดเปิดรูปภาพนี้ได้ ลองวิธีอื่น", "No program could open the picture. Try another way.")};
+  sheet_.buttons = {language.say("บันทึกลงรูปภาพ", kSave), language.say("เปิดรูปภาพ", kOpen), language.say("ยกเลิก", "Cancel")};
 }
 
 void DesktopShareSheet::share_image(const std::string& file, const std::string&) {
   file_ = file;
-  sheet_.lines = {file};
+  problem_ = Problem::none;
+  thumbnail_stale_ = true;
   open_ = true;
+  words();
+}
+
+sheet::Box DesktopShareSheet::thumbnail_box(int w, int h) const {
+  sheet::Box f = sheet_.figure_box(w, h);
+  double cx = (f.x1 + f.x2) / 2;
+  return {cx - kThumbWidth / 2, f.y1, cx + kThumbWidth / 2, f.y1 + kThumbHeight};
 }
 
 std::optional<ShareResult> DesktopShareSheet::take_finished() { return std::exchange(finished_, std::nullopt); }
@@ -39,7 +60,24 @@ void DesktopShareSheet::finish(ShareResult r) {
 
 void DesktopShareSheet::draw(Renderer& r, int w, int h) {
   w_ = w, h_ = h;
+  words();
+  if (thumbnail_stale_) {
+    thumbnail_stale_ = false;
+    auto bytes = files_.read(file_);
+    thumbnail_ok_ = bytes && r.load_sprite_png(kThumbnail, *bytes);
+  }
   sheet_.draw(r, w, h);
+  // The picture in a thin ink frame on navy, which shows through where it is transparent.
+  sheet::Box t = thumbnail_box(w, h);
+  constexpr double kRim = 4;
+  r.round_rect(t.x1 - kRim, t.y1 - kRim, t.x2 + kRim, t.y2 + kRim, 10, sheet::kInk);
+  r.rect(t.x1, t.y1, t.x2, t.y2, Color{0x1B, 0x2A, 0x4A, 255}, false);
+  if (!thumbnail_ok_) return;
+  SpriteDraw d;
+  d.sprite = kThumbnail;
+  d.x = t.x1, d.y = t.y1;
+  d.width = t.x2 - t.x1, d.height = t.y2 - t.y1;
+  r.sprite(d);
 }
 
 void DesktopShareSheet::touch(double x, double y) {
@@ -58,7 +96,8 @@ void DesktopShareSheet::save_to_pictures() {
   const std::string folder = pictures_folder_.empty() ? pictures_folder_of_user() : pictures_folder_;
   std::string copy = bytes ? save_copy(folder, *bytes) : "";
   if (copy.empty()) {
-    sheet_.lines = {file_, "Could not save into " + folder};  // stays open: try another way
+    problem_ = Problem::not_saved;  // stays open: try another way
+    words();
     return;
   }
   last_copy_ = copy;
@@ -67,7 +106,8 @@ void DesktopShareSheet::save_to_pictures() {
 
 void DesktopShareSheet::open_image() {
   if (!files_.exists(file_)) {
-    sheet_.lines = {file_, "The picture is missing."};
+    problem_ = Problem::missing;
+    words();
     return;
   }
   std::error_code ec;
@@ -77,7 +117,8 @@ void DesktopShareSheet::open_image() {
   if (ec) return;
   opener_.open(file_address(path.string()));
   opening_ = true;
-  sheet_.lines = {file_, "Opening..."};
+  problem_ = Problem::opening;
+  words();
   tick();
 }
 
@@ -89,7 +130,8 @@ void DesktopShareSheet::tick() {
     case os::Opener::State::failed:
       // Not shared: the sheet stays for another way, or Cancel.
       opening_ = false;
-      sheet_.lines = {file_, "No program could open the picture."};
+      problem_ = Problem::not_opened;
+      words();
       break;
     case os::Opener::State::starting: break;
   }

@@ -1,5 +1,5 @@
-// The share sheet on the desktop: the game's own sheet over the screen with a few desktop
-// activities. "Save to Pictures" copies the picture into the user's pictures folder under a
+// The share sheet on the desktop: the game's own sheet over the screen with a thumbnail of
+// the picture and a few desktop activities. "Save to Pictures" copies the picture into the user's pictures folder under a
 // new name, "Open image" hands it to the system viewer, "Cancel" ends the share unfinished.
 #pragma once
 #include <optional>
@@ -18,6 +18,7 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
  public:
   // The activities' numbers lie outside those a phone's sheet reports.
   static constexpr int kSaveToPictures = 100, kOpenImage = 101;
+  static constexpr const char* kThumbnail = "share_sheet_thumbnail";  // the picture as a sprite
 
   // `data_folder` is where `files` keeps the game's files; copies go to `pictures_folder`, or
   // when it is "" to the user's pictures folder as it is at the time of saving.
@@ -38,6 +39,10 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
   void cancel();
 
   const ActionSheet& sheet() const { return sheet_; }
+  // Where the thumbnail is drawn, the picture's shape kept.
+  sheet::Box thumbnail_box(int w, int h) const;
+
+  sheet::Language language;
   const std::string& last_copy() const { return last_copy_; }  // "" before the first
 
   // `xdg-user-dir PICTURES`, else ~/Pictures.
@@ -50,12 +55,17 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
 
  private:
   void finish(ShareResult r);
+  void words();
+  enum class Problem { none, not_saved, missing, opening, not_opened };
   Files& files_;
   os::Opener& opener_;
   bool opening_ = false;  // an "Open image" waits to hear whether a program started
   std::string data_folder_, pictures_folder_;
   bool open_ = false;
   std::string file_;
+  Problem problem_ = Problem::none;
+  bool thumbnail_stale_ = false;  // a new picture waits to be uploaded at the next draw
+  bool thumbnail_ok_ = false;
   ActionSheet sheet_;
   std::optional<ShareResult> finished_;
   std::string last_copy_;

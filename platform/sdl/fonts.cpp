@@ -148,10 +148,10 @@ FontFile find_face(const char* family, int weight) {
 
 }  // namespace
 
-FontFiles find_font_files() {
-  // Known file names in the font folders first: quick, and fontconfig's configuration is
-  // parsed only on systems that name their fonts otherwise.
-  auto files = font_files_by_name();
+namespace {
+constexpr const char* kEmojiFile = "NotoColorEmoji.ttf";
+
+FontFiles text_font_files(const std::map<std::string, std::string>& files) {
   for (const Family& fam : kFamilies)
     if (FontFiles f = from_files(fam, files); f.found()) return f;
   for (const Family& fam : kFamilies) {
@@ -170,6 +170,17 @@ FontFiles find_font_files() {
     return out;
   }
   return {};
+}
+}  // namespace
+
+FontFiles find_font_files() {
+  // Known file names in the font folders first: quick, and fontconfig's configuration is
+  // parsed only on systems that name their fonts otherwise.
+  auto files = font_files_by_name();
+  FontFiles out = text_font_files(files);
+  if (!out.found()) return out;
+  if (auto it = files.find(kEmojiFile); it != files.end()) out.emoji = {it->second, 0};
+  return out;
 }
 
 }  // namespace q

@@ -62,20 +62,6 @@ std::string find_art_folder() {
   return folder;
 }
 
-Letterbox Letterbox::fit(int window_w, int window_h, int screen_w, int screen_h) {
-  Letterbox lb;
-  if (window_w <= 0 || window_h <= 0 || screen_w <= 0 || screen_h <= 0) return lb;
-  lb.scale = std::min(double(window_w) / screen_w, double(window_h) / screen_h);
-  int w = int(std::lround(screen_w * lb.scale)), h = int(std::lround(screen_h * lb.scale));
-  lb.dest = SDL_Rect{(window_w - w) / 2, (window_h - h) / 2, w, h};
-  return lb;
-}
-
-SDL_FPoint Letterbox::to_screen(double wx, double wy) const {
-  if (scale <= 0) return SDL_FPoint{float(wx), float(wy)};
-  return SDL_FPoint{float((wx - dest.x) / scale), float((wy - dest.y) / scale)};
-}
-
 void FrameHash::add(std::string_view bytes) {
   add(std::int64_t(bytes.size()));  // "ab","c" and "a","bc" differ
   for (unsigned char c : bytes) h_ = (h_ ^ c) * 0x100000001b3ull;
@@ -564,7 +550,8 @@ void SdlRenderer::end_frame() {
   SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, kBars.a);
   SDL_RenderClear(r_);
   Letterbox lb = Letterbox::fit(out_w_, out_h_, width_, height_);
-  SDL_RenderCopy(r_, screen_, nullptr, &lb.dest);
+  SDL_Rect dest{lb.dest.x, lb.dest.y, lb.dest.w, lb.dest.h};
+  SDL_RenderCopy(r_, screen_, nullptr, &dest);
   SDL_RenderPresent(r_);
   ++frames_presented_;
 }
@@ -648,11 +635,12 @@ SdlRenderer::TextBlock SdlRenderer::make_text(const std::string& font, std::stri
         std::size_t at = i;
         if (!joins_previous(next_code_point(line, i)) && at > 0) cuts.push_back(at);
       }
-      std::size_t lo = 0, hi = cuts.size();  // the longest prefix that fits, with its ellipsis
+      std::size_t lo = 0, hi = cuts.size();  // the longest prefix (or suffix) that fits, with its ellipsis
       TextLayout best = text_->layout(*face, "…", -1, -1);
       while (lo < hi) {
         std::size_t mid = (lo + hi + 1) / 2;
-        std::string candidate = std::string(line.substr(0, cuts[mid - 1])) + "…";
+        std::string candidate = style.clip_start ? "…" + std::string(line.substr(cuts[cuts.size() - mid]))
+                                                 : std::string(line.substr(0, cuts[mid - 1])) + "…";
         TextLayout l = text_->layout(*face, candidate, -1, -1);
         if (l.width <= clip) {
           lo = mid;
@@ -707,6 +695,7 @@ void SdlRenderer::text(double x, double y, std::string_view text, const TextStyl
   hash_.add(std::int64_t(style.halign) | std::int64_t(style.valign) << 4);
   hash_.add(style.color);
   for (double v : {x, y, style.alpha, style.line_sep, style.wrap_width, style.clip_width}) hash_.add(v);
+  hash_.add(std::int64_t(style.clip_start));
   ops_.push_back(std::move(op));
 }
 
@@ -728,7 +717,7 @@ void SdlRenderer::draw_text_now(double x, double y, std::string_view text, const
     key += '\x1f';
     key += char('0' + int(style.halign));
     key += std::to_string(style.line_sep) + '\x1f' + std::to_string(style.wrap_width) + '\x1f';
-    key += std::to_string(style.clip_width) + '\x1f';
+    key += std::to_string(style.clip_width) + (style.clip_start ? "<" : "") + '\x1f';
     key.append(text);
     auto hit = text_index_.find(key);
     if (hit != text_index_.end()) {

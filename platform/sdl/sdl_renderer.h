@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/letterbox.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
 #include "platform/sdl/text.h"
@@ -32,15 +33,6 @@ namespace q {
 
 // The art folder: $QUILLARO_ART, else art/ next to the executable.
 std::string find_art_folder();
-
-// Where the screen lands in a window: scaled to fit, centred, bars on the long sides.
-struct Letterbox {
-  SDL_Rect dest{0, 0, 0, 0};
-  double scale = 1;
-  static Letterbox fit(int window_w, int window_h, int screen_w, int screen_h);
-  // A window point in screen pixels (outside the screen it lands outside 0..w, 0..h).
-  SDL_FPoint to_screen(double wx, double wy) const;
-};
 
 class ArtLoader;
 class SdlRenderer;

@@ -38,6 +38,17 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
   return cp;
 }
 
+std::string drawable_text(std::string_view s) {
+  auto control = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t at = i;
+    if (!control(next_code_point(s, i))) out.append(s, at, i - at);
+  }
+  return out;
+}
+
 namespace {
 
 bool is_thai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
@@ -49,7 +60,29 @@ bool clings_to_previous(char32_t c) {
 }
 // Leading vowels are written before the consonant they follow in speech: never end a line.
 bool leads_next(char32_t c) { return c >= 0x0E40 && c <= 0x0E44; }
-bool is_line_break(char c) { return c == '#' || c == '\n'; }
+bool is_line_break(char c) { return c == '#'; }
+// Pictographs, and what joins them into one emoji: zero-width joiner, variation selectors,
+// skin tones, keycaps and tags.
+bool is_pictograph(char32_t c) { return c >= 0x1F000 && c <= 0x1FAFF; }
+bool joins_emoji(char32_t c) {
+  return c == 0x200D || c == 0xFE0F || c == 0xFE0E || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+         (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// A smooth smaller copy of a rendered run; the original is freed.
+SDL_Surface* scaled(SDL_Surface* src, double scale) {
+  int w = std::max(1, int(std::lround(src->w * scale))), h = std::max(1, int(std::lround(src->h * scale)));
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(src);
+  if (!argb) return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (out && SDL_SoftStretchLinear(argb, nullptr, out, nullptr) != 0) {
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  SDL_FreeSurface(argb);
+  return out;
+}
 
 std::string_view trim_right(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -81,6 +114,7 @@ void TextEngine::close_faces() {
 }
 
 void TextEngine::open_faces() {
+  constexpr int kEmojiOpenPx = 109;  // Noto Color Emoji's one bitmap size
   if (!files_.found()) return;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> open;
   auto font = [&](const FontFile& f, int px) -> TTF_Font* {
@@ -111,6 +145,11 @@ void TextEngine::open_faces() {
       face.descent = std::max(face.descent, -TTF_FontDescent(face.latin));
       face.line_skip = std::max(face.line_skip, TTF_FontLineSkip(face.latin));
     }
+    // The colour emoji font has one bitmap size whatever size is asked for: open it once and
+    // draw its glyphs about as tall as a capital plus a little.
+    if (files_.emoji.found()) face.emoji = font(files_.emoji, kEmojiOpenPx);
+    if (face.emoji && TTF_FontHeight(face.emoji) > 0)
+      face.emoji_scale = 1.1 * px / TTF_FontHeight(face.emoji);
     faces_[spec.name] = face;
   }
   ok_ = faces_.count("font_ui") > 0;
@@ -152,7 +191,12 @@ TextLine TextEngine::shape_line(const Face& face, std::string_view line) const {
     std::size_t at = i;
     char32_t c = next_code_point(line, i);
     TTF_Font* want = face.thai;
-    if (face.latin && !is_thai(c)) {
+    if (face.emoji && current == face.emoji && joins_emoji(c)) {
+      want = face.emoji;
+    } else if (face.emoji && !is_thai(c) && TTF_GlyphIsProvided32(face.emoji, c) &&
+               (is_pictograph(c) || !TTF_GlyphIsProvided32(face.latin ? face.latin : face.thai, c))) {
+      want = face.emoji;
+    } else if (face.latin && !is_thai(c)) {
       if (is_space(c) || (c >= 0x0300 && c <= 0x036F)) {
         want = current ? current : face.latin;
       } else {
@@ -169,6 +213,10 @@ TextLine TextEngine::shape_line(const Face& face, std::string_view line) const {
   for (auto& run : out.runs) {
     int w = 0, h = 0;
     if (TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h) != 0) w = 0;
+    if (run.font == face.emoji) {
+      run.scale = face.emoji_scale;
+      w = int(std::lround(w * run.scale));
+    }
     run.x = out.width;
     run.width = w;
     out.width += w;
@@ -267,7 +315,9 @@ std::vector<std::string_view> TextEngine::wrap(const Face& face, std::string_vie
 
 bool TextLayout::empty() const { return width <= 0; }
 
-TextLayout TextEngine::layout(const Face& face, std::string_view text, double line_sep, double wrap_width) const {
+TextLayout TextEngine::layout(const Face& face, std::string_view raw, double line_sep, double wrap_width) const {
+  const std::string clean = drawable_text(raw);
+  const std::string_view text = clean;
   TextLayout out;
   out.ascent = face.ascent;
   out.line_step = line_sep > 0 ? int(std::lround(line_sep)) : face.line_skip;
@@ -309,8 +359,11 @@ SDL_Surface* TextEngine::rasterise(const TextLayout& layout, HAlign align) const
       if (run.width <= 0) continue;
       SDL_Surface* glyphs = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
       if (!glyphs) continue;
+      int ascent = TTF_FontAscent(run.font);
+      if (run.scale != 1) glyphs = scaled(glyphs, run.scale), ascent = int(std::lround(ascent * run.scale));
+      if (!glyphs) continue;
       SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-      SDL_Rect at{left + run.x, baseline - TTF_FontAscent(run.font), glyphs->w, glyphs->h};
+      SDL_Rect at{left + run.x, baseline - ascent, glyphs->w, glyphs->h};
       SDL_BlitSurface(glyphs, nullptr, block, &at);
       SDL_FreeSurface(glyphs);
     }

@@ -34,6 +34,8 @@ inline constexpr FontSpec kFontSpecs[] = {
 struct Face {
   TTF_Font* thai = nullptr;
   TTF_Font* latin = nullptr;  // nullptr when the Thai font carries Latin too
+  TTF_Font* emoji = nullptr;  // colour bitmaps at their one size, scaled by emoji_scale
+  double emoji_scale = 1;
   int ascent = 0, descent = 0;  // the larger of the two fonts; descent is positive
   int line_skip = 0;
 };
@@ -42,6 +44,7 @@ struct TextRun {
   TTF_Font* font = nullptr;
   std::string text;
   int x = 0, width = 0;  // within its line
+  double scale = 1;      // emoji bitmaps are drawn smaller than their font's one size
 };
 
 struct TextLine {
@@ -104,5 +107,9 @@ class TextEngine {
 
 // [UTF-8] Decodes one code point at s[i] and advances i; a malformed byte reads as U+FFFD.
 char32_t next_code_point(std::string_view s, std::size_t& i);
+
+// The text as it is drawn: control characters (NUL included) take no room and show nothing,
+// so text from outside neither draws boxes nor ends early. "#" still breaks lines.
+std::string drawable_text(std::string_view s);
 
 }  // namespace q

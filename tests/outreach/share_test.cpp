@@ -174,7 +174,9 @@ TEST_F(Share, AFinishedShareIsReportedOnceByName) {
     h.platform().share.finish(c.result);
     h.run_frames(1);
     EXPECT_EQ(message(), c.shown) << c.result.activity;
-    if (!c.shown.empty()) ASSERT_TRUE(h.game().dialogs().ok(h.game()));
+    if (!c.shown.empty()) {
+      ASSERT_TRUE(h.game().dialogs().ok(h.game()));
+    }
     h.run_frames(3);
     EXPECT_EQ(h.game().dialogs().current(), nullptr) << "reported twice: " << c.result.activity;
   }

@@ -3,6 +3,7 @@
 
 #include "../screens/screens_util.h"
 #include "platform/desktop/desktop_facebook.h"
+#include "platform/headless/recording_renderer.h"
 
 namespace q {
 namespace {
@@ -31,6 +32,53 @@ TEST(DesktopFacebook, ContinueSignsInAndTheGraphBringsADigitIdForTheName) {
   EXPECT_EQ((*map)["id"], DesktopFacebook::id_for("สมหญิง"));
   EXPECT_EQ((*map)["id"].find_first_not_of("0123456789"), std::string::npos);
   EXPECT_NE(DesktopFacebook::id_for("a"), DesktopFacebook::id_for("b"));
+}
+
+// The texts of one frame of the sheet, with their styles.
+std::vector<DrawCall> sheet_texts(DesktopFacebook& fb) {
+  RecordingRenderer r;
+  r.begin_frame(kBlack);
+  fb.draw(r, 640, 1136);
+  r.end_frame();
+  std::vector<DrawCall> out;
+  for (const DrawCall* c : r.texts()) out.push_back(*c);
+  return out;
+}
+
+const DrawCall* drawn(const std::vector<DrawCall>& calls, const std::string& text) {
+  for (const DrawCall& c : calls)
+    if (c.text == text) return &c;
+  return nullptr;
+}
+
+TEST(DesktopFacebook, TheNameFieldKeepsItsEndAndCaretInViewAndAnEmptyOneShowsAFadedPlaceholder) {
+  DesktopFacebook fb("Somchai");
+  fb.login({}, 0);
+  const std::string longer = "Somchai Jaidee-Wongsawat the Third of Chiang Mai";
+  for (std::size_t i = 7; i < longer.size(); ++i) fb.type_text(std::string(1, longer[i]));
+  auto calls = sheet_texts(fb);
+  const DrawCall* field = drawn(calls, longer.substr(0, DesktopFacebook::kNameChars) + "|");
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->style.clip_start);  // the start gives way, the end and caret stay
+  EXPECT_GT(field->style.clip_width, 0);
+  while (!fb.name().empty()) fb.backspace();
+  calls = sheet_texts(fb);
+  const DrawCall* placeholder = drawn(calls, "Your name");
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_LT(placeholder->style.color.a, 255);  // lighter than typed text
+  EXPECT_NE(drawn(calls, "Continue as Player"), nullptr);
+}
+
+TEST(DesktopFacebook, TheSheetSpeaksThaiWhileTheGameDoes) {
+  DesktopFacebook fb("สมหญิง");
+  fb.login({}, 0);
+  bool thai = false;
+  fb.language.thai = [&] { return thai; };
+  EXPECT_NE(drawn(sheet_texts(fb), "Cancel"), nullptr);
+  thai = true;
+  auto calls = sheet_texts(fb);
+  for (const char* t : {"เข้าสู่ระบบ", "ยกเลิก", "ดำเนินการต่อในชื่อ สมหญิง"}) EXPECT_NE(drawn(calls, t), nullptr) << t;
+  for (const DrawCall& c : calls) EXPECT_EQ(c.text.find("Continue"), std::string::npos);
 }
 
 TEST(DesktopFacebook, CancelFailsAndTheGraphThenBringsNoFields) {

@@ -12,6 +12,7 @@
 #include "platform/desktop/game_services.h"
 #include "platform/desktop/share_sheet.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/recording_renderer.h"
 
 namespace q {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(ShareSheetTest, WhenNoProgramCouldOpenThePictureNothingIsReportedAsShared
   for (int i = 0; i < 5; ++i) sheet.tick();
   EXPECT_FALSE(sheet.take_finished());
   EXPECT_TRUE(sheet.open()) << "the sheet stays for another way";
-  EXPECT_EQ(sheet.sheet().lines.back(), "No program could open the picture.");
+  EXPECT_EQ(sheet.sheet().lines.back(), "No program could open the picture. Try another way.");
   touch_button(sheet, sheet.sheet(), 2);
   auto done = sheet.take_finished();
   ASSERT_TRUE(done);
@@ -167,25 +168,82 @@ TEST(XdgOpener, FollowsTheHandlersExitWithoutWaitingForIt) {
   }
 }
 
-TEST(FeedSheet, ShowsTheFiveFieldsAndNeitherButtonSendsAnything) {
+// Every text a sheet draws in one frame.
+std::string drawn_texts(Overlay& sheet) {
+  RecordingRenderer r;
+  r.begin_frame(kBlack);
+  sheet.draw(r, 640, 1136);
+  r.end_frame();
+  std::string out;
+  for (const DrawCall* c : r.texts()) out += c->text + "\n";
+  return out;
+}
+
+TEST_F(ShareSheetTest, TheSheetShowsAThumbnailOfThePictureAndNeverItsFileName) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of the picture";
+  files.files["vantor0.png"] = png;
+  sheet.share_image("vantor0.png", "");
+  RecordingRenderer r;
+  r.begin_frame(kBlack);
+  sheet.draw(r, 640, 1136);
+  r.end_frame();
+  auto thumbs = r.sprites(DesktopShareSheet::kThumbnail);
+  ASSERT_EQ(thumbs.size(), 1u);
+  sheet::Box t = sheet.thumbnail_box(640, 1136), card = sheet.sheet().card_box(640, 1136);
+  EXPECT_DOUBLE_EQ(thumbs[0]->sprite.width / thumbs[0]->sprite.height, 640.0 / 1136);
+  EXPECT_GE(t.y1, card.y1);
+  EXPECT_LT(t.y2, sheet.sheet().button_boxes(640, 1136).front().y1);  // above the buttons
+  for (const DrawCall* c : r.texts()) EXPECT_EQ(c->text.find("vantor"), std::string::npos) << c->text;
+  // A failed save says so in the player's words, still without a path.
+  std::ofstream(pictures.path) << "a file where the folder should be";
+  sheet.language.thai = [] { return true; };
+  sheet.save_to_pictures();
+  std::string shown = drawn_texts(sheet);
+  EXPECT_NE(shown.find("บันทึกรูปลงโฟลเดอร์รูปภาพไม่ได้"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("แชร์รูปภาพ"), std::string::npos);
+  EXPECT_EQ(shown.find(pictures.path), std::string::npos);
+  EXPECT_EQ(shown.find("Cancel"), std::string::npos);
+  std::filesystem::remove(pictures.path);
+}
+
+TEST(FeedSheet, PreviewsThePostWithoutAddressesAndNeitherButtonSendsAnything) {
   DesktopFeedSheet feed;
   const std::map<std::string, std::string> post = {{"picture", "http://p.example/pic.png"},
                                                    {"link", "https://s.example/details?id=a.b"},
                                                    {"name", "Play!"},
-                                                   {"caption", "https://s.example/caption"},
+                                                   {"caption", "https://s.example/store/apps/details?id=a.b"},
                                                    {"description", "I just scored 0 points"}};
   feed.show(post);
   ASSERT_TRUE(feed.open());
-  std::string shown;
-  for (const auto& line : feed.sheet().lines) shown += line + "\n";
-  for (const auto& [key, value] : post) EXPECT_NE(shown.find(value), std::string::npos) << key;
+  std::string shown = drawn_texts(feed);
+  for (const char* expect : {"Play!", "I just scored 0 points", "S.EXAMPLE", "Post\n", "Cancel\n"})
+    EXPECT_NE(shown.find(expect), std::string::npos) << expect << " in\n" << shown;
+  EXPECT_EQ(shown.find("://"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("details?id"), std::string::npos) << shown;
+  RecordingRenderer r;
+  r.begin_frame(kBlack);
+  feed.draw(r, 640, 1136);
+  r.end_frame();
+  ASSERT_EQ(r.sprites(DesktopFeedSheet::kPicture).size(), 1u);  // the post's picture
   touch_button(feed, feed.sheet(), 0);
   EXPECT_FALSE(feed.open());
   EXPECT_EQ(feed.posts(), 1);
+  feed.language.thai = [] { return true; };
   feed.show(post);
+  shown = drawn_texts(feed);
+  EXPECT_NE(shown.find("โพสต์\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ยกเลิก\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Play!"), std::string::npos);  // the post itself is as it was written
   touch_button(feed, feed.sheet(), 1);
   EXPECT_FALSE(feed.open());
   EXPECT_EQ(feed.posts(), 1);
+}
+
+TEST(FeedSheet, NamesTheSiteOfAnAddress) {
+  EXPECT_EQ(site_of("https://play.google.example/store/apps/details?id=x"), "PLAY.GOOGLE.EXAMPLE");
+  EXPECT_EQ(site_of("http://a.example?x=1"), "A.EXAMPLE");
+  EXPECT_EQ(site_of("plain.example"), "PLAIN.EXAMPLE");
+  EXPECT_EQ(site_of(""), "");
 }
 
 TEST(DesktopGameServicesTest, SigningInTakesTheSheetsButtonAndIsRememberedInTheDataFolder) {
@@ -206,26 +264,30 @@ TEST(DesktopGameServicesTest, SigningInTakesTheSheetsButtonAndIsRememberedInTheD
   EXPECT_TRUE(again.signed_in());
 }
 
-TEST(DesktopGameServicesTest, TheLeaderboardShowsTheBestScorePostedHereAndItsStateCanBeChanged) {
+TEST(DesktopGameServicesTest, TheLeaderboardShowsThePlayersStateAndBestLevelAndNoDevelopersSwitch) {
   MemoryFiles files;
   DesktopGameServices gs(files);
-  gs.post_score("top", 12);  // signed out: kept nowhere
-  EXPECT_EQ(gs.best("top"), -1);
-  gs.set_signed_in(true);
+  gs.show_leaderboards();
+  EXPECT_EQ(gs.sheet().lines, (std::vector<std::string>{"Not signed in", "No level posted yet"}));
+  EXPECT_EQ(gs.sheet().buttons, (std::vector<std::string>{"Close", "Sign in"}));
+  touch_button(gs, gs.sheet(), 1);  // sign in from the leaderboard
+  EXPECT_TRUE(gs.signed_in());
   gs.post_score("top", 12);
   gs.post_score("top", 40);
   gs.post_score("top", 25);
   EXPECT_EQ(gs.best("top"), 40);
   gs.show_leaderboards();
-  ASSERT_TRUE(gs.open());
-  EXPECT_EQ(gs.sheet().lines, (std::vector<std::string>{"top: best level 40", "Signed in · available"}));
-  touch_button(gs, gs.sheet(), 1);  // make unavailable
-  EXPECT_FALSE(gs.available());
-  EXPECT_EQ(gs.sheet().lines.back(), "Signed in · unavailable");
+  EXPECT_EQ(gs.sheet().lines, (std::vector<std::string>{"Signed in", "Your best level: 40"}));
+  EXPECT_EQ(gs.sheet().buttons, (std::vector<std::string>{"Close"}));
+  gs.language.thai = [] { return true; };
+  std::string shown = drawn_texts(gs);
+  EXPECT_NE(shown.find("ด่านที่ดีที่สุดของคุณ: 40"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ปิด"), std::string::npos) << shown;
+  for (const char* dev : {"vailable", "Sign out", "Make"}) EXPECT_EQ(shown.find(dev), std::string::npos) << dev;
+  // Availability is the developer's: set from outside the sheet, and it still holds.
+  gs.set_available(false);
   gs.post_score("top", 99);
   EXPECT_EQ(gs.best("top"), 40);
-  touch_button(gs, gs.sheet(), 2);  // sign out
-  EXPECT_FALSE(gs.signed_in());
   touch_button(gs, gs.sheet(), 0);  // close
   EXPECT_FALSE(gs.open());
 }

@@ -134,7 +134,9 @@ TEST_F(Keyboard, TypedCharactersBuildTheClusterEvenWithItsBareLetterAtHome) {
     EXPECT_EQ(open, c.open_slots);
     for (const std::string& home : c.at_home) EXPECT_NE(first_home(home), nullptr) << home;
     for (obj_key* k : control().show)  // every key in a slot stands where it belongs
-      if (k->on == 1) EXPECT_EQ(slots()[k->pos_key]->keyword, k->key);
+      if (k->on == 1) {
+        EXPECT_EQ(slots()[k->pos_key]->keyword, k->key);
+      }
   }
 }
 

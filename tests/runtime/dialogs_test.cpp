@@ -21,7 +21,9 @@ TEST_F(Dialogs_, TheInputsOkButtonGivesWhatWasTypedAndCancelGivesTheDefault) {
   h.launch_to("room1");
   std::vector<std::string> got;
   for (int round = 0; round < 2; ++round) {
-    Dialog d{DialogKind::input, "", "ชื่อของคุณ", {}};
+    Dialog d;
+    d.kind = DialogKind::input;
+    d.text = "ชื่อของคุณ";
     d.value = "ค่าเดิม";
     d.on_input = [&](Game&, std::string text) { got.push_back(text); };
     h.game().dialogs().open(d);
@@ -33,11 +35,37 @@ TEST_F(Dialogs_, TheInputsOkButtonGivesWhatWasTypedAndCancelGivesTheDefault) {
   EXPECT_EQ(h.game().dialogs().current(), nullptr);
 }
 
+TEST_F(Dialogs_, TheDialogsOwnButtonsSpeakThaiWhileTheGameDoesAndGivenButtonsStay) {
+  h.launch_to("room1");
+  Dialogs& d = h.game().dialogs();
+  auto buttons_of = [&](DialogKind kind, std::vector<std::string> given = {}) {
+    Dialog dialog;
+    dialog.kind = kind;
+    dialog.buttons = std::move(given);
+    d.open(dialog);
+    auto out = d.current()->buttons;
+    if (kind == DialogKind::message) d.ok(h.game());
+    if (kind == DialogKind::question) d.confirm(h.game(), false);
+    if (kind == DialogKind::input) d.submit(h.game(), "");
+    if (kind == DialogKind::native) d.dismiss_native();
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(buttons_of(DialogKind::message), V{"OK"});
+  h.game().globals().land = "th";
+  EXPECT_EQ(buttons_of(DialogKind::message), V{"ตกลง"});
+  EXPECT_EQ(buttons_of(DialogKind::question), (V{"ใช่", "ไม่"}));
+  EXPECT_EQ(buttons_of(DialogKind::input), (V{"ตกลง", "ยกเลิก"}));
+  EXPECT_EQ(buttons_of(DialogKind::native, {"Exit", "No", "Rate"}), (V{"Exit", "No", "Rate"}));
+}
+
 TEST_F(Dialogs_, NativeButtonsAnswerOneTwoAndTheLastAnswersZero) {
   h.launch_to("room1");
   std::vector<int> results;
   for (std::size_t i = 0; i < 3; ++i) {
-    h.game().dialogs().open({DialogKind::native, "Exit", "?", {"Exit", "No", "Rate"}});
+    Dialog q;
+    q.kind = DialogKind::native, q.title = "Exit", q.text = "?", q.buttons = {"Exit", "No", "Rate"};
+    h.game().dialogs().open(std::move(q));
     touch_button(i);
     for (auto& r : h.game().dialogs().take_replies()) {
       EXPECT_EQ(r.type, "question3_result");
@@ -52,7 +80,9 @@ TEST_F(Dialogs_, AQuestionAnswersYesOrNoAndATouchBesideTheButtonsDoesNothing) {
   h.launch_to("room1");
   std::vector<bool> answers;
   for (int i = 0; i < 2; ++i) {
-    Dialog d{DialogKind::question, "", "Exit Now", {}};
+    Dialog d;
+    d.kind = DialogKind::question;
+    d.text = "Exit Now";
     d.on_answer = [&](Game&, bool yes) { answers.push_back(yes); };
     h.game().dialogs().open(d);
     h.tap(5, 5);

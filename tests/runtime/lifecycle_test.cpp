@@ -95,7 +95,11 @@ TEST_F(Lifecycle, TypedKeysFollowTheTouchesInOrderAndAreHeardOnce) {
   h->run_frames(1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "a:keyx"), 0);
   // Keys typed while a native question is open go nowhere, even once it is answered.
-  g.dialogs().open(Dialog{DialogKind::native, "", "?", {"a", "b"}});
+  Dialog d;
+  d.kind = DialogKind::native;
+  d.text = "?";
+  d.buttons = {"a", "b"};
+  g.dialogs().open(std::move(d));
   g.key_typed({TypedKey::Kind::text, "z"});
   h->run_frames(1);
   g.dialogs().answer_native(1);
@@ -234,7 +238,9 @@ TEST_F(Lifecycle, ADeactivatedObjectGetsNoTouchesOrRepliesAndIsNotDrawn) {
 TEST_F(Lifecycle, RepliesAreOfferedToEveryListenerInCreationOrder) {
   start();
   int id = h->platform().http.get("http://x.example/");
-  h->game().dialogs().open({DialogKind::native, "t", "m", {"A", "B"}});
+  Dialog q;
+  q.kind = DialogKind::native, q.title = "t", q.text = "m", q.buttons = {"A", "B"};
+  h->game().dialogs().open(std::move(q));
   h->game().dialogs().answer_native(0);
   h->run_frames(1);
   std::string http = "http" + std::to_string(id);
@@ -245,7 +251,8 @@ TEST_F(Lifecycle, AModalDialogHoldsTheScreenStillUntilAnswered) {
   start();
   obj("a").timer[0] = 2;
   bool closed = false;
-  Dialog d{DialogKind::message, "", "hello", {}};
+  Dialog d;
+  d.text = "hello";  // a message box
   d.on_close = [&](Game&) { closed = true; };
   h->game().dialogs().open(d);
   h->run_frames(5);

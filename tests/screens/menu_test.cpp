@@ -232,7 +232,9 @@ TEST(Leaving, Room2AsksExitNowOnlyWhenTheBackKeyWentDownInItsEntryFrame) {
     h.game().dialogs().confirm(h.game(), std::string(reply) == "yes");
     h.run_frames(1);
     EXPECT_EQ(h.game().ended(), std::string(reply) == "yes");
-    if (std::string(reply) == "no") EXPECT_TRUE(h.run_until(60, [&] { return h.game().room() == "room_map"; }));
+    if (std::string(reply) == "no") {
+      EXPECT_TRUE(h.run_until(60, [&] { return h.game().room() == "room_map"; }));
+    }
   }
 }
 

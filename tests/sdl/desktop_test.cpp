@@ -30,7 +30,7 @@ TEST(Letterbox, FitsTheScreenAndMapsPointsBack) {
     EXPECT_EQ(lb.dest.y, c.dest.y) << c.w << "x" << c.h;
     EXPECT_EQ(lb.dest.w, c.dest.w) << c.w << "x" << c.h;
     EXPECT_EQ(lb.dest.h, c.dest.h) << c.w << "x" << c.h;
-    SDL_FPoint p = lb.to_screen(lb.dest.x + lb.dest.w / 2.0, lb.dest.y + lb.dest.h);
+    ScreenPoint p = lb.to_screen(lb.dest.x + lb.dest.w / 2.0, lb.dest.y + lb.dest.h);
     EXPECT_NEAR(p.x, 320, 0.01);
     EXPECT_NEAR(p.y, 1136, 0.01);
   }
@@ -72,6 +72,19 @@ class DesktopGame : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<Desktop> desktop;
 };
+
+TEST_F(DesktopGame, TheStandInsSheetsSpeakTheLanguageTheGameIsIn) {
+  go("room1");
+  auto all_thai = [&] {
+    return desktop->facebook().language.is_thai() && desktop->feed_sheet().language.is_thai() &&
+           desktop->share_sheet().language.is_thai() && desktop->game_services().language.is_thai();
+  };
+  EXPECT_FALSE(desktop->facebook().language.is_thai());
+  game().globals().land = "th";
+  EXPECT_TRUE(all_thai());
+  game().globals().land = "en";
+  EXPECT_FALSE(desktop->share_sheet().language.is_thai());
+}
 
 TEST_F(DesktopGame, AClickInAHalfSizeWindowPressesTheStartButton) {
   go("room1");

@@ -151,7 +151,7 @@ TEST_F(Window, ATwiceSizeWindowDrawsAtTwiceThePixelsWithTheGameInScreenPixels) {
   double sharp = grey_share(big.get(), at2), one_to_one = grey_share(flat.get(), at1);
   EXPECT_LT(sharp, 0.75 * one_to_one) << sharp << " against " << one_to_one;
   // A click lands in screen pixels: the window's (640, 1900) is the screen's (320, 950).
-  SDL_FPoint p = Letterbox::fit(1280, 2272, 640, 1136).to_screen(640, 1900);
+  ScreenPoint p = Letterbox::fit(1280, 2272, 640, 1136).to_screen(640, 1900);
   EXPECT_NEAR(p.x, 320, 0.01);
   EXPECT_NEAR(p.y, 950, 0.01);
 }

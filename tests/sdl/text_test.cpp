@@ -52,6 +52,53 @@ TEST_F(Text, ComposedAndDecomposedSaraAmDrawTheSamePixels) {
   }
 }
 
+TEST_F(Text, ControlCharactersFromOutsideDrawAsNothingAndNeverEndTheText) {
+  // Names come from the score server as they were sent: a NUL must not cut "Bob" short and
+  // a tab or an escape must not draw a box.
+  const struct {
+    std::string raw, drawn;
+  } cases[] = {
+      {std::string("Bo\0b Lee", 8), "Bob Lee"},
+      {"Bob\tLee", "BobLee"},
+      {"\x1b[31mสมชาย\x7f", "[31mสมชาย"},
+      {"A\nB", "AB"},
+      {"\xc2\x85x", "x"},  // NEXT LINE, a C1 control
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(drawable_text(c.raw), c.drawn);
+    TextLayout l = engine().layout(face("font_list"), c.raw, -1, -1);
+    ASSERT_EQ(l.lines.size(), 1u) << c.drawn;
+    EXPECT_EQ(joined(l), c.drawn);
+    EXPECT_EQ(engine().missing_glyphs(l.lines[0]), 0) << c.drawn;
+    EXPECT_TRUE(same_pixels(draw(c.raw, style("font_list")).get(), draw(c.drawn, style("font_list")).get())) << c.drawn;
+  }
+  EXPECT_TRUE(ink(draw(std::string("\0\x01\x02", 3), style("font_list")).get()).empty());
+}
+
+TEST_F(Text, EmojiInANameDrawInColourAtTheTextsSize) {
+  ASSERT_TRUE(engine().files().emoji.found()) << "fonts-noto-color-emoji is not installed";
+  const std::string name = "Anna \U0001F600 \U0001F44D\U0001F3FD Lee";
+  TextLayout l = engine().layout(face("font_list"), name, -1, -1);
+  ASSERT_EQ(l.lines.size(), 1u);
+  EXPECT_EQ(engine().missing_glyphs(l.lines[0]), 0);
+  EXPECT_EQ(joined(l), name);
+  // The emoji keep to the line: no taller than the text around them by much.
+  TextLayout plain = engine().layout(face("font_list"), "Anna Lee", -1, -1);
+  SurfacePtr shot = draw(name, style("font_list"));
+  Ink box = ink(shot.get());
+  Ink plain_box = ink(draw("Anna Lee", style("font_list")).get());
+  EXPECT_LE(box.bottom - box.top, (plain_box.bottom - plain_box.top) * 3 / 2);
+  EXPECT_GT(l.width, plain.width);
+  // Drawn in white, the face keeps its own colours: some pixels are far from grey.
+  int coloured = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) {
+      Pixel p = pixel_at(shot.get(), x, y);
+      if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 80) ++coloured;
+    }
+  EXPECT_GT(coloured, 20);
+}
+
 TEST_F(Text, DigitsInsideThaiTextHaveGlyphs) {
   // Noto Sans Thai has no digits: they must come from the Latin partner, each its own shape
   // (a missing glyph would draw the same empty box for every digit).

@@ -37,8 +37,9 @@ play: build-play
 	@bash tools/play.sh $(BUILD) $(ARGS)
 
 .PHONY: server bench-server
-# The score server: its two databases, libpng for avatars, and PostgreSQL for its tests.
-DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql
+# The score server: its two databases, libpng for avatars, PostgreSQL for its tests, and nginx
+# and curl for the test of the balancer configuration.
+DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql nginx curl
 # The score server alone, in the foreground; SERVER_ARGS adds options (e.g. --db ...).
 server: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillaro-server

@@ -60,12 +60,26 @@ std::vector<std::string> gsString_Explode(std::string_view text, char delimiter)
   return brk;
 }
 
+// Reads as far as the last piece wanted and no further, copying only the fields wanted: a
+// hostile body costs one pass over the part read, never a split of all of it.
 std::vector<std::string> read_list_reply(std::string_view body, int count, int fields) {
   std::vector<std::string> out;
-  const std::vector<std::string> pieces = gsString_Explode(body, '|');
-  for (int z = 0; z < count && std::size_t(z) < pieces.size(); ++z) {
-    std::vector<std::string> f = gsString_Explode(pieces[z], ',');
-    for (int i = 0; i < fields; ++i) out.push_back(std::size_t(i) < f.size() ? std::move(f[i]) : std::string());
+  std::size_t pos = 0;
+  for (int z = 0; z < count && pos < body.size(); ++z) {  // an empty piece at the end is none
+    const std::size_t bar = body.find('|', pos);
+    const std::string_view piece = body.substr(pos, bar == std::string_view::npos ? bar : bar - pos);
+    std::size_t f = 0;
+    for (int i = 0; i < fields; ++i) {
+      if (f > piece.size()) {
+        out.emplace_back();
+        continue;
+      }
+      const std::size_t comma = piece.find(',', f);
+      out.emplace_back(piece.substr(f, comma == std::string_view::npos ? comma : comma - f));
+      f = comma == std::string_view::npos ? piece.size() + 1 : comma + 1;
+    }
+    if (bar == std::string_view::npos) break;
+    pos = bar + 1;
   }
   return out;
 }

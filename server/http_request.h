@@ -1,5 +1,5 @@
-// What the HTTP layer checks and rewrites of a request before the service sees it, and how a
-// log line is made safe. Beast parses; these close the gaps a smuggled or forged request uses.
+// What the HTTP layer checks and rewrites of a request before the service sees it. Beast
+// parses; these close the gaps a smuggled request would use.
 #pragma once
 #include <boost/beast/http/fields.hpp>
 #include <boost/beast/http/message.hpp>
@@ -21,9 +21,5 @@ std::string framing_fault(const boost::beast::http::request_header<>& head);
 // "http://host/p?q" becomes "/p?q" (and "http://host" becomes "/"); any other target is
 // returned as it is.
 std::string origin_form(std::string_view target);
-
-// Every byte outside printable ASCII, and the backslash, as \xHH: a logged path or reason
-// cannot end a line, forge another one or reorder text on the reader's terminal.
-std::string escape_for_log(std::string_view s);
 
 }  // namespace q::server

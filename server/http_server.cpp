@@ -19,6 +19,7 @@
 #include "server/admin.h"
 #include "server/connection_limits.h"
 #include "server/http_request.h"
+#include "server/log.h"
 #include "server/query.h"
 
 namespace q::server {
@@ -39,12 +40,6 @@ std::int64_t unix_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-// One write per line, so lines from several threads never interleave.
-void log_line(const std::string& text) {
-  std::string line = escape_for_log(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // [Context] ------------------------------------------------------------------------------
@@ -274,6 +269,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.set(http::field::server, "quillaro-server");
     res_.set(http::field::content_type, r.content_type);
     if (r.status == 405) res_.set(http::field::allow, "GET, HEAD");
+    for (const auto& [name, value] : r.headers) res_.set(name, value);
     res_.keep_alive(keep_alive);
     if (head_only_) {
       res_.content_length(r.body.size());

@@ -1,6 +1,7 @@
-// quillaro-server: the score server, or `quillaro-server puzzles` to print the submitted
-// puzzles for review.
+// quillaro-server: the score server, `quillaro-server puzzles` to print the submitted puzzles
+// for review, or `quillaro-server moderate` to review held scores and players.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "server/http_server.h"
+#include "server/moderate.h"
 #include "server/puzzles.h"
 #include "server/query.h"
 
@@ -22,7 +24,10 @@ const char* const kUsage =
     "                       [--score-rate N] [--puzzle-rate N] [--address-rate N] [--timeout SECONDS]\n"
     "                       [--score-code CODE] [--quiz-code CODE] [--config FILE]\n"
     "                       [--admin-listen HOST:PORT] [--max-conns-per-address N] [--drain SECONDS]\n"
-    "       quillaro-server puzzles [--db ...] [--from LEVEL]\n";
+    "                       [--log-level info|debug] [--db-timeout SECONDS] [--hold-rise N] [--hold-first N]\n"
+    "       quillaro-server puzzles [--db ...] [--from LEVEL]\n"
+    "       quillaro-server moderate [--db ...] list-held | approve FID | ban FID | unban FID\n"
+    "                                | rename FID NAME | remove FID\n";
 
 std::string default_db() {
   std::filesystem::path dir;
@@ -57,13 +62,23 @@ int usage(const std::string& why) {
   return 2;
 }
 
-int print_puzzles(const std::string& db, std::optional<int> from) {
-  // Opening would make a new, empty database: a mistyped path must not read as "no puzzles".
-  if (db.rfind("sqlite:", 0) == 0 && !std::filesystem::exists(db.substr(7))) {
-    std::cerr << "quillaro-server: no database at " << db.substr(7) << "\n";
-    return 1;
-  }
-  auto storage = open_storage(db, 1);
+// Opening would make a new, empty database: a mistyped path must not read as "no puzzles".
+bool database_exists(const std::string& db) {
+  if (db.rfind("sqlite:", 0) != 0 || std::filesystem::exists(db.substr(7))) return true;
+  std::cerr << "quillaro-server: no database at " << db.substr(7) << "\n";
+  return false;
+}
+
+StorageOptions tool_options(std::chrono::milliseconds timeout) {
+  StorageOptions o;
+  o.connections = 1;
+  o.timeout = timeout;
+  return o;
+}
+
+int print_puzzles(const std::string& db, std::optional<int> from, std::chrono::milliseconds timeout) {
+  if (!database_exists(db)) return 1;
+  auto storage = open_storage(db, tool_options(timeout));
   for (const auto& p : storage->puzzles()) {
     std::cout << import_line(p, from) << "\n";
     if (from) ++*from;
@@ -75,17 +90,25 @@ int print_puzzles(const std::string& db, std::optional<int> from) {
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
   bool puzzles = !a.empty() && a[0] == "puzzles";
-  if (puzzles) a.erase(a.begin());
+  bool moderating = !a.empty() && a[0] == "moderate";
+  if (puzzles || moderating) a.erase(a.begin());
+  std::vector<std::string> action;  // moderate's words after the options
+  StorageOptions storage;
   Config config = default_config();
   ListenOptions listen;
   listen.threads = int(std::max(1u, std::thread::hardware_concurrency()));
   std::string db;
   std::optional<int> from;
+  bool debug_log = false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& k = a[i];
     if (k == "--help" || k == "-h") {
       std::cout << kUsage;
       return 0;
+    }
+    if (moderating && k.rfind("--", 0) != 0) {
+      action.assign(a.begin() + long(i), a.end());
+      break;
     }
     if (i + 1 >= a.size()) return usage(k + " needs a value");
     const std::string& v = a[++i];
@@ -95,8 +118,14 @@ int main(int argc, char** argv) {
     } else if (puzzles && k == "--from") {
       if (!number(v, n, 1000000)) return usage("--from takes a level number");
       from = n;
-    } else if (puzzles) {
-      return usage("puzzles: unknown option " + k);
+    } else if (k == "--db-timeout") {
+      if (!number(v, n, 600) || n < 1) return usage("--db-timeout takes 1 to 600 seconds");
+      storage.timeout = std::chrono::seconds(n);
+    } else if (puzzles || moderating) {
+      return usage(std::string(puzzles ? "puzzles" : "moderate") + ": unknown option " + k);
+    } else if (k == "--hold-rise" || k == "--hold-first") {
+      if (!number(v, n, 841)) return usage(k + " takes 0 to 841 levels");
+      (k == "--hold-rise" ? storage.hold.rise : storage.hold.first) = n;
     } else if (k == "--listen" || k == "--admin-listen") {
       std::string host;
       unsigned short port = 0;
@@ -106,6 +135,9 @@ int main(int argc, char** argv) {
     } else if (k == "--max-conns-per-address") {
       if (!number(v, n, 1000000) || n < 1) return usage("--max-conns-per-address takes 1 or more");
       listen.max_conns_per_address = n;
+    } else if (k == "--log-level") {
+      if (v != "info" && v != "debug") return usage("--log-level takes info or debug");
+      debug_log = v == "debug";
     } else if (k == "--drain") {
       if (!number(v, n, 3600)) return usage("--drain takes 0 to 3600 seconds");
       listen.drain_s = n;
@@ -138,14 +170,25 @@ int main(int argc, char** argv) {
   }
   if (db.empty()) db = default_db();
   try {
-    if (puzzles) return print_puzzles(db, from);
-    // Writers beyond the pool wait their turn; twenty connections keep several servers within
-    // PostgreSQL's usual 100.
+    if (puzzles) return print_puzzles(db, from, storage.timeout);
+    if (moderating) {
+      if (!database_exists(db)) return 1;
+      auto store = open_storage(db, tool_options(storage.timeout));
+      auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+      int status = moderate(*store, action, now.count());
+      return status == 2 ? usage("moderate takes list-held, approve FID, ban FID, unban FID, "
+                                 "rename FID NAME or remove FID")
+                         : status;
+    }
+    // Writes go in batches on one connection; the others serve the list's refresh and the
+    // health check, and four keep many servers within PostgreSQL's usual 100.
     Metrics metrics;
-    auto storage = open_storage(db, std::min(listen.db_threads, 20));
-    storage->report_to(&metrics);
+    auto store = open_storage(db, storage);
+    store->report_to(&metrics, debug_log);
     config.metrics = &metrics;
-    Service service(config, std::move(storage));
+    listen.health_timeout_ms = int(storage.timeout.count());
+    Service service(config, std::move(store));
     return serve(service, listen, metrics);
   } catch (const StorageError& e) {
     std::cerr << "quillaro-server: " << e.what() << "\n";

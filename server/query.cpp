@@ -2,6 +2,8 @@
 // game sends; the UTF-8 check is the dozen lines of the standard's well-formed table.
 #include "server/query.h"
 
+#include <cstdint>
+
 #include "platform/base64.h"
 
 namespace q::server {
@@ -122,6 +124,23 @@ std::string clean_text(std::string_view s, std::size_t max_chars, std::string_vi
     i += n;
   }
   return out;
+}
+
+std::string clean_name(std::string_view s, std::size_t max_chars) {
+  std::string kept;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = utf8_length(s, i);
+    if (n == 0) n = 1;
+    bool drop = false;
+    if (n == 3) {
+      auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+      std::uint32_t cp = (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+      drop = (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+    }
+    if (!drop) kept.append(s.substr(i, n));
+    i += n;
+  }
+  return clean_text(kept, max_chars, "|,");
 }
 
 bool valid_fid(std::string_view fid) {

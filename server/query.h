@@ -30,6 +30,12 @@ bool valid_utf8(std::string_view s);
 // code points. The input must be valid UTF-8.
 std::string clean_text(std::string_view s, std::size_t max_chars, std::string_view drop = {});
 
+// A player's name as the list shows it: clean_text without "|" and ",", and also without the
+// characters that break or reorder the text around it (line and paragraph separators, the
+// bidi embedding, override and isolate controls, U+FEFF). The zero-width joiner stays:
+// emoji need it.
+std::string clean_name(std::string_view s, std::size_t max_chars);
+
 // A Facebook id: 1 to 32 decimal digits.
 bool valid_fid(std::string_view fid);
 

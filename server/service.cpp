@@ -1,5 +1,6 @@
 #include "server/service.h"
 
+#include <chrono>
 #include <sstream>
 
 #include "runtime/settings.h"
@@ -11,13 +12,15 @@ namespace q::server {
 const char* server_defaults_text();  // generated from server/server.ini
 
 namespace {
-constexpr std::int64_t kSharedCacheMs = 1000;
 constexpr std::size_t kMaxAvatarsCached = 20000;
-// The game asks for one count only; a client walking through every count must not make the
-// cache hold a thousand long lists.
-constexpr std::size_t kMaxListsCached = 16;
 constexpr std::string_view kAvatarPrefix = "/app/facebookscore/avatar/";
 constexpr std::string_view kPng = ".png";
+
+std::int64_t unix_now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 Response plain(int status, std::string body) {
   Response r;
@@ -86,7 +89,51 @@ Service::Service(Config config, std::unique_ptr<Storage> storage)
       fid_limit_(config_.score_rate),
       address_limit_(config_.address_rate),
       save_limit_(config_.address_rate),
-      puzzle_limit_(config_.puzzle_rate) {}
+      puzzle_limit_(config_.puzzle_rate),
+      top_(std::size_t(kMaxListCount - 1), kTopHeader) {
+  storage_->on_commit([this](const std::vector<Ranked>& rows) { top_.apply(rows); });
+  top_.refresh_started();
+  top_.replace(storage_->top(kMaxListCount - 1), unix_now_ms());
+  count_held();
+  if (config_.refresh_ms > 0) refresher_ = std::thread([this] { refresh_loop(); });
+}
+
+Service::~Service() {
+  {
+    std::lock_guard lock(refresh_mu_);
+    stopping_ = true;
+  }
+  refresh_cv_.notify_all();
+  if (refresher_.joinable()) refresher_.join();
+}
+
+// Off every request's path: reads go on being served from the list as it was while this
+// waits on a slow database.
+void Service::refresh_loop() {
+  std::unique_lock lk(refresh_mu_);
+  for (int round = 1; !refresh_cv_.wait_for(lk, std::chrono::milliseconds(config_.refresh_ms), [&] { return stopping_; });
+       ++round) {
+    lk.unlock();
+    try {
+      top_.refresh_started();
+      top_.replace(storage_->top(kMaxListCount - 1), unix_now_ms());
+      if (round % 20 == 0) count_held();  // moderators' approvals, now and then
+    } catch (const std::exception&) {
+      // the list ages; its Age header says so
+    }
+    lk.lock();
+  }
+}
+
+Response Service::refuse(const char* cause, int status, std::string body) {
+  if (config_.metrics) config_.metrics->refused(cause);
+  return plain(status, std::move(body));
+}
+
+void Service::count_held() {
+  held_ = std::int64_t(storage_->held().size());
+  if (config_.metrics) config_.metrics->set_held(held_);
+}
 
 Response Service::handle(const Request& req) { return *run(req, true); }
 
@@ -104,8 +151,12 @@ std::optional<Response> Service::run(const Request& req, bool wait) {
   try {
     r = dispatch(req, *target, wait);
     if (!r) return r;
-  } catch (const std::exception& e) {
+  } catch (const StorageUnavailable& e) {
     // Nothing was acknowledged; the client may send it again.
+    r = refuse("database_unavailable", 503, "database unavailable\n");
+    r->headers.emplace_back("Retry-After", "1");
+    r->note = e.what();
+  } catch (const std::exception& e) {
     r = plain(500, "server error\n");
     // The first line only: database details may quote what the client sent.
     std::string what = e.what();
@@ -121,7 +172,7 @@ std::optional<Response> Service::dispatch(const Request& req, const Target& targ
   if (req.method != "GET") {
     r = plain(405, "");
   } else if (path == "/app/facebookscore/end.php") {
-    r = top_list(target.params, req.now_ms, wait);
+    r = top_list(target.params);
   } else if (path == "/app/facebookscore/save.php") {
     r = save(target.params, req, wait);
   } else if (path == "/app/facebookscore/name.php") {
@@ -140,57 +191,38 @@ std::optional<Response> Service::dispatch(const Request& req, const Target& targ
   return r;
 }
 
-std::optional<Response> Service::top_list(const Params& p, std::int64_t now_ms, bool wait) {
+Response Service::top_list(const Params& p) {
   auto code = find(p, "sCode");
-  if (!code || *code != config_.score_code) return plain(403, "");
+  if (!code || *code != config_.score_code) return refuse("access_code", 403, "");
   auto l = find(p, "l");
   auto count = l ? parse_count(*l, 4) : std::nullopt;
   if (!count || *count > kMaxListCount) return plain(400, "l must be a count from 0 to 1000\n");
-  bool shared = storage_->shared();
-  std::uint64_t version;
-  {
-    std::shared_lock lock(top_mu_);
-    auto it = top_cache_.find(*count);
-    if (it != top_cache_.end() && (!shared || now_ms - it->second.first < kSharedCacheMs))
-      return plain(200, it->second.second);
-    version = top_version_;
-  }
-  if (!wait && *count > 0) return std::nullopt;
-  std::string body;
-  if (*count > 0) {
-    body = kTopHeader;
-    for (const auto& row : storage_->top(*count - 1))
-      body += "|" + row.fid + "," + std::to_string(row.score) + "," + row.name;
-  }
-  {
-    // A submission that landed while the rows were read makes them stale: serve, not keep.
-    std::unique_lock lock(top_mu_);
-    if (version == top_version_) {
-      if (top_cache_.size() >= kMaxListsCached) top_cache_.clear();
-      top_cache_[*count] = {now_ms, body};
-    }
-  }
-  return plain(200, std::move(body));
-}
-
-void Service::invalidate_top() {
-  std::unique_lock lock(top_mu_);
-  ++top_version_;
-  top_cache_.clear();
+  if (*count == 0) return plain(200, "");
+  auto list = top_.snapshot();
+  Response r = plain(200, list->slice(std::size_t(*count - 1)));
+  // Older than a refresh or two: the database has not answered for a while.
+  std::int64_t age_ms = unix_now_ms() - list->synced_ms;
+  if (config_.refresh_ms > 0 && age_ms >= 1000 && age_ms >= 2 * config_.refresh_ms)
+    r.headers.emplace_back("Age", std::to_string(age_ms / 1000));
+  return r;
 }
 
 std::optional<Response> Service::save(const Params& p, const Request& req, bool wait) {
   auto fid = find(p, "fid");
   if (!fid || !valid_fid(*fid)) return plain(400, "fid must be 1 to 32 digits\n");
   if (!wait) return std::nullopt;
-  if (!save_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
+  if (!save_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
   storage_->touch_player(*fid, req.now_ms);
   return plain(200, "ok\n");
 }
 
 std::optional<Response> Service::score(const Params& p, const Request& req, bool wait) {
   auto code = find(p, "sCode");
-  if (!code || *code != config_.score_code) return plain(403, "");
+  if (!code || *code != config_.score_code) {
+    // Guessing at the code costs the guesser's own allowance.
+    if (!address_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
+    return refuse("access_code", 403, "");
+  }
   auto fid = find(p, "fid");
   if (!fid || !valid_fid(*fid)) return plain(400, "fid must be 1 to 32 digits\n");
   auto digits = decode_text(find(p, "sScore"));
@@ -200,10 +232,12 @@ std::optional<Response> Service::score(const Params& p, const Request& req, bool
   if (!name) return plain(400, "sUser must be Base64 of UTF-8 text\n");
   if (!wait) return std::nullopt;
   // The address cap stops one client from cycling through made-up ids.
-  if (!address_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
-  if (!fid_limit_.take(*fid, req.now_ms)) return plain(429, "too many requests\n");
-  if (storage_->submit_score(*fid, *score, clean_text(*name, kMaxName, "|,"), req.now_ms))
-    invalidate_top();
+  if (!address_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
+  if (!fid_limit_.take(*fid + " " + req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
+  // A held score is stored as any other, so the reply is the same.
+  auto outcome = storage_->submit_score(*fid, *score, clean_name(*name, kMaxName), req.now_ms);
+  if (outcome == Outcome::kBanned) return refuse("banned", 403, "");
+  if (outcome == Outcome::kHeld && config_.metrics) config_.metrics->set_held(++held_);
   return plain(200, "ok\n");
 }
 
@@ -222,7 +256,10 @@ Response Service::apps(const Params& p) {
 
 std::optional<Response> Service::puzzle(const Params& p, const Request& req, bool wait) {
   auto code = find(p, "sCode");
-  if (!code || *code != config_.quiz_code) return plain(403, "");
+  if (!code || *code != config_.quiz_code) {
+    if (!puzzle_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
+    return refuse("access_code", 403, "");
+  }
   auto fid = find(p, "fid");
   // The game sends an empty id when nobody has signed in, and still tells the player the
   // puzzle was saved, so an empty id is kept rather than refused.
@@ -234,7 +271,7 @@ std::optional<Response> Service::puzzle(const Params& p, const Request& req, boo
   auto c3 = decode_text(find(p, "sBi3"));
   if (!answer || !c1 || !c2 || !c3) return plain(400, "sQuiz and sBi1..3 must be Base64 of UTF-8 text\n");
   if (!wait) return std::nullopt;
-  if (!puzzle_limit_.take(req.address, req.now_ms)) return plain(429, "too many requests\n");
+  if (!puzzle_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
   Puzzle pz;
   pz.fid = *fid;
   pz.answer = clean_text(*answer, kMaxAnswer);

@@ -1,7 +1,9 @@
 // The score server's request handling as a plain function from a parsed request to a
-// response: the endpoints, their validation, rate limits and the cached top list. The HTTP
-// layer (server/http_server.h) and the fuzz target both call Service::handle.
+// response: the endpoints, their validation, rate limits and the top list kept in memory. The
+// HTTP layer (server/http_server.h) and the fuzz target both call Service::handle.
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,12 +11,14 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "server/metrics.h"
 #include "server/rate_limit.h"
 #include "server/storage.h"
+#include "server/top_list.h"
 
 namespace q::server {
 
@@ -28,10 +32,13 @@ inline constexpr const char* kAppsHeader = "name,address";
 
 struct Config {
   std::string score_code, quiz_code;
-  int score_rate = 10;     // score submissions a minute per player id
+  int score_rate = 10;     // score submissions a minute per player id and client address
   int puzzle_rate = 5;     // puzzles a minute per client address
   int address_rate = 120;  // score requests a minute per client address
   std::vector<std::pair<std::string, std::string>> apps;  // the more-apps list, in order
+  // How often the top list is read back from the database: other servers' bests and
+  // moderators' changes arrive within this. 0: never (one process owns the database).
+  int refresh_ms = 500;
   Metrics* metrics = nullptr;  // where refusals and held scores are counted, if anywhere
 };
 
@@ -51,6 +58,7 @@ struct Response {
   int status = 200;
   std::string content_type = "text/plain; charset=utf-8";
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // beyond the usual ones
   std::string log;   // the path and the query's keys, never its values
   std::string note;  // an error worth logging, if any
 };
@@ -58,6 +66,9 @@ struct Response {
 class Service {
  public:
   Service(Config config, std::unique_ptr<Storage> storage);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
   Response handle(const Request& req);
   // The same, but only when the answer needs no wait on the database (a cached list, an
   // avatar, a refusal); otherwise nothing, and the caller runs handle() where it may block.
@@ -69,23 +80,28 @@ class Service {
   // Each returns nothing when `wait` is false and the answer would need the database.
   std::optional<Response> run(const Request& req, bool wait);
   std::optional<Response> dispatch(const Request& req, const Target& target, bool wait);
-  std::optional<Response> top_list(const Params& p, std::int64_t now_ms, bool wait);
+  Response top_list(const Params& p);
   std::optional<Response> save(const Params& p, const Request& req, bool wait);
   std::optional<Response> score(const Params& p, const Request& req, bool wait);
   Response apps(const Params& p);
   std::optional<Response> puzzle(const Params& p, const Request& req, bool wait);
   Response avatar(const std::string& id);
-  void invalidate_top();
+  void refresh_loop();
+  Response refuse(const char* cause, int status, std::string body);  // counted in the metrics
+  void count_held();
 
   Config config_;
   std::unique_ptr<Storage> storage_;
+  // Score limits count per player id and address together, so nobody can spend a player's
+  // allowance from elsewhere, and per address.
   RateLimiter fid_limit_, address_limit_, save_limit_, puzzle_limit_;
 
-  // The top list is the same for every caller: built once per count and kept until a
-  // submission changes it (or, on a shared database, for at most a second).
-  std::shared_mutex top_mu_;
-  std::uint64_t top_version_ = 0;
-  std::map<int, std::pair<std::int64_t, std::string>> top_cache_;  // count -> (built at, body)
+  TopList top_;
+  std::mutex refresh_mu_;
+  std::condition_variable refresh_cv_;
+  bool stopping_ = false;
+  std::thread refresher_;
+  std::atomic<std::int64_t> held_{0};  // for the metrics; recounted now and then
 
   std::shared_mutex avatar_mu_;
   std::map<std::string, std::shared_ptr<const std::string>> avatars_;

@@ -1,7 +1,10 @@
 // The score server's database behind one small interface: SQLite for one machine, PostgreSQL
-// when several server processes share one database. Every write is committed before it returns.
+// when several server processes share one database. Every write is committed before it
+// returns, and no call waits on the database longer than the deadline it was opened with.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,9 +14,11 @@ namespace q::server {
 
 class Metrics;
 
-struct TopRow {
+// A player as the top list shows them. `reached` orders ties: lower reached its best first.
+struct Ranked {
   std::string fid;
-  int score = 0;
+  int best = 0;
+  std::int64_t reached = 0;
   std::string name;
 };
 
@@ -23,8 +28,38 @@ struct Puzzle {
   std::int64_t received_ms = 0;  // Unix time in milliseconds
 };
 
+// A score kept out of the list until a moderator looks at it.
+struct Held {
+  std::string fid;
+  int score = 0;
+  std::string name;
+  std::int64_t at_ms = 0;
+  int shown = -1;  // the best the list shows for the player, -1 for none
+  std::string shown_name;
+};
+
+enum class Outcome { kAccepted, kHeld, kBanned };
+
+// Scores that rise faster than levels can be played are held. 0 turns a rule off.
+struct HoldRule {
+  int rise = 60;                          // more than this many levels ...
+  std::int64_t window_ms = 60 * 60 * 1000;  // ... within this of the previous accepted score
+  int first = 400;                        // a first score above this
+};
+
+struct StorageOptions {
+  std::chrono::milliseconds timeout{2000};
+  HoldRule hold;
+  int connections = 4;  // bounds the PostgreSQL pool; SQLite has one writer and one reader
+};
+
 struct StorageError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+// The database did not answer within the deadline, or could not be reached: nothing is
+// known to have been committed.
+struct StorageUnavailable : StorageError {
+  using StorageError::StorageError;
 };
 
 class Storage {
@@ -32,31 +67,51 @@ class Storage {
   virtual ~Storage() = default;
   // Registers the player or notes that they came back.
   virtual void touch_player(const std::string& fid, std::int64_t now_ms) = 0;
-  // Keeps the better of the stored and the new score and always the latest name. Returns
-  // whether anything the top list shows changed.
-  virtual bool submit_score(const std::string& fid, int score, const std::string& name,
-                            std::int64_t now_ms) = 0;
-  // The best `count` players: score high to low, then who reached their score first.
-  virtual std::vector<TopRow> top(int count) = 0;
+  // Keeps the better of the stored and the new score and the latest name, unless the score
+  // is held (stored aside, list unchanged) or the player banned (nothing stored).
+  virtual Outcome submit_score(const std::string& fid, int score, const std::string& name,
+                               std::int64_t now_ms) = 0;
+  // The best `count` players who are not banned: score high to low, then who reached it first.
+  virtual std::vector<Ranked> top(int count) = 0;
   virtual void add_puzzle(const Puzzle& p) = 0;
   virtual std::vector<Puzzle> puzzles() = 0;
-  // True when other processes may write the same database, so caches must not live long.
-  virtual bool shared() const = 0;
-  // Returns once the database has answered a trivial query; throws StorageError if it fails.
+
+  // Moderation. Each returns false when no player matched; each is recorded in the
+  // database's moderation log with `now_ms`.
+  virtual std::vector<Held> held() = 0;
+  // action: "approve", "ban", "unban", "rename" (arg: the new name), "remove"
+  virtual bool moderate(const std::string& action, const std::string& fid, const std::string& arg,
+                        std::int64_t now_ms) = 0;
+
+  // Returns once the database has answered a trivial query within the deadline; throws
+  // StorageError if not.
   virtual void ping() = 0;
 
-  // Where database times and commit batches are counted (server/metrics.h); set before serving.
-  void report_to(Metrics* m) { metrics_ = m; }
+  // Called after each commit, before any of its writers returns, with the players whose
+  // standing it may have changed (accepted scores only).
+  void on_commit(std::function<void(const std::vector<Ranked>&)> f) { on_commit_ = std::move(f); }
+  // Where database times and commit batches are counted (server/metrics.h), and whether the
+  // database's own notices are logged (debug level); set before serving.
+  void report_to(Metrics* m, bool debug_log = false) {
+    metrics_ = m;
+    debug_log_ = debug_log;
+  }
 
  protected:
   Metrics* metrics_ = nullptr;
+  bool debug_log_ = false;
+  void committed(const std::vector<Ranked>& rows) {
+    if (on_commit_ && !rows.empty()) on_commit_(rows);
+  }
+
+ private:
+  std::function<void(const std::vector<Ranked>&)> on_commit_;
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Throws StorageError.
-// `connections` bounds the PostgreSQL pool; SQLite uses one writer whatever it is.
-std::unique_ptr<Storage> open_storage(const std::string& db, int connections);
+std::unique_ptr<Storage> open_storage(const std::string& db, const StorageOptions& options);
 
-std::unique_ptr<Storage> open_sqlite(const std::string& path);
-std::unique_ptr<Storage> open_postgres(const std::string& conninfo, int connections);
+std::unique_ptr<Storage> open_sqlite(const std::string& path, const StorageOptions& options = {});
+std::unique_ptr<Storage> open_postgres(const std::string& conninfo, const StorageOptions& options);
 
 }  // namespace q::server

@@ -30,7 +30,7 @@ fi
 
 start_server() {
   mkfifo "$work/fifo"
-  "$build/quillaro-server" --listen 127.0.0.1:0 --db "$db" --threads 4 --address-rate 1000000 \
+  "$build/quillaro-server" --listen 127.0.0.1:0 --db "$db" --threads 4 --address-rate 1000000 --hold-rise 0 --hold-first 0 \
     > "$work/fifo" 2> /dev/null &
   server=$!
   local line

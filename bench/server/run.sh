@@ -1,10 +1,17 @@
 #!/bin/bash
-# make bench-server: the score server under wrk on loopback, side by side in one run.
-#   TopList   the cached top list against nginx serving the same body as a static file
-#   Submit    score submissions a second, SQLite against PostgreSQL
-# Each "Group:variant" line ends with its ratio to the group's first variant.
-# Knobs: WORKERS (server threads = nginx workers, default 4), CONNS (default 1000),
-# SECONDS_EACH (default 10), SUBMIT_CONNS (default 64), PARTS (default "toplist submit crash").
+# make bench-server: the score server under wrk on loopback, each figure beside its reference
+# in the same run. Each "Group:variant" line ends with its rate's ratio to the group's first
+# line, and, where the goal is about latency, the p99's ratio too.
+#   TopList     the list of a table of thousands of players, against nginx serving the same
+#               bytes as a file (both with SO_REUSEPORT), at CONNS connections
+#   Busy        the list alone, then the list while submissions pour in
+#   Submit      submissions a second against bench/server/submit_reference.cpp doing the same
+#               durable work (the server's statements, synchronous=FULL, 64 a commit), run
+#               in turns, ROUNDS times each
+#   Shared      submissions a second with one and with four servers on one PostgreSQL
+#   Crash       acknowledged scores found after kill -9 (bench/server/crash.sh)
+# Knobs: WORKERS (server threads = nginx workers, default 4), CONNS (1000), SECONDS_EACH (10),
+# SUBMIT_CONNS (64), PLAYERS (5000), ROUNDS (3), PARTS ("toplist busy submit shared crash").
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +20,9 @@ workers=${WORKERS:-4}
 conns=${CONNS:-1000}
 secs=${SECONDS_EACH:-10}
 submit_conns=${SUBMIT_CONNS:-64}
-parts=" ${PARTS:-toplist submit crash} "
+players=${PLAYERS:-5000}
+rounds=${ROUNDS:-3}
+parts=" ${PARTS:-toplist busy submit shared crash} "
 ulimit -n 65536 2> /dev/null || ulimit -n "$(ulimit -Hn)"
 
 work=$(mktemp -d)
@@ -28,13 +37,14 @@ cleanup() {
 trap cleanup EXIT
 
 code=$(sed -n 's/^score_code *= *//p' "$root/settings.ini")
+top="/app/facebookscore/end.php?sCode=$code&f=tr&l=11"
 
-# Starts the server in the background; sets `port`.
+# Starts a server in the background; sets `port`. Nothing is held: the requests are made up.
 start_server() {
   local fifo="$work/fifo.$RANDOM"
   mkfifo "$fifo"
   "$build/quillaro-server" --listen 127.0.0.1:0 --threads "$workers" --score-rate 1000000 \
-    --address-rate 1000000 "$@" > "$fifo" 2> /dev/null &
+    --address-rate 1000000 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
   pids+=($!)
   local line
   read -r line < "$fifo"
@@ -58,21 +68,41 @@ measure() {
   echo "$rps $p99"
 }
 
-row() {  # NAME RPS P99 BASE_RPS
-  printf '%-26s %12.0f req/s   p99 %8.2f ms   %6.2f\n' "$1" "$2" "$3" "$(awk -v a="$2" -v b="$4" 'BEGIN {print a / b}')"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+row() {  # NAME RPS P99 BASE_RPS [BASE_P99]
+  printf '%-28s %10.0f req/s   p99 %8.2f ms   rate %5s' "$1" "$2" "$3" "$(ratio "$2" "$4")"
+  if [ -n "${5:-}" ]; then printf '   p99 %5s' "$(ratio "$3" "$5")"; fi
+  printf '\n'
 }
 
-echo "wrk on loopback: $workers server threads / nginx workers, ${secs}s a run"
+cat > "$work/submit.lua" <<LUA
+local n = 0
+local scores = {"$(printf 0 | base64)", "$(printf 5 | base64)", "$(printf 42 | base64)", "$(printf 841 | base64)"}
+local threads = 0
+local base = ${BASE_FID:-0}
+function setup(thread)
+  threads = threads + 1
+  thread:set("tid", threads)
+end
+function request()
+  n = n + 1
+  local fid = tostring(base + tid * 1000000000 + n)
+  return wrk.format("GET", "/app/facebookscore/name.php?fid=" .. fid .. "&sCode=$code&sScore=" ..
+    scores[n % 4 + 1] .. "&sUser=$(printf 'Bench player' | base64)")
+end
+LUA
+# Each run its own players, so no run meets another's rows.
+submit_script() {
+  sed "s/^local base = .*/local base = $1/" "$work/submit.lua" > "$work/submit.$1.lua"
+  echo "$work/submit.$1.lua"
+}
 
-# --- Top list: a table of 10 players, served by the server and as a file by nginx.
+echo "wrk on loopback: $workers server threads / nginx workers, ${secs}s a run, $players players listed"
+"$build/quillaro_submit_reference" seed "$work/top.sqlite" "$players"
+
+# --- The top list against nginx serving the same bytes.
 if [[ "$parts" == *" toplist "* ]]; then
 start_server --db "sqlite:$work/top.sqlite"
-for i in $(seq 1 10); do
-  s=$(printf '%s' "$((i * 37))" | base64)
-  n=$(printf 'Player %s' "$i" | base64)
-  bash -c "exec 3<>/dev/tcp/127.0.0.1/$port; printf 'GET /app/facebookscore/name.php?fid=$i&sCode=$code&sScore=$s&sUser=$n HTTP/1.0\r\n\r\n' >&3; cat <&3 > /dev/null"
-done
-top="/app/facebookscore/end.php?sCode=$code&f=tr&l=11"
 mkdir -p "$work/www/app/facebookscore"
 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port; printf 'GET $top HTTP/1.0\r\n\r\n' >&3; cat <&3" | sed '1,/^\r$/d' > "$work/www/app/facebookscore/end.php"
 [ "$(cut -c1-14 "$work/www/app/facebookscore/end.php")" = "id,score,name|" ] || { echo "bench: top list not served" >&2; exit 1; }
@@ -97,7 +127,7 @@ http {
   types { }
   default_type "text/plain; charset=utf-8";
   server {
-    listen 127.0.0.1:$nginx_port backlog=4096;
+    listen 127.0.0.1:$nginx_port backlog=4096 reuseport;
     root $work/www;
   }
 }
@@ -113,42 +143,71 @@ cmp -s <(bash -c "exec 3<>/dev/tcp/127.0.0.1/$nginx_port; printf 'GET $top HTTP/
 
 read -r n_rps n_p99 < <(measure -t "$workers" -c "$conns" -d "${secs}s" "http://127.0.0.1:$nginx_port$top")
 read -r s_rps s_p99 < <(measure -t "$workers" -c "$conns" -d "${secs}s" "http://127.0.0.1:$port$top")
-row "TopList:nginx" "$n_rps" "$n_p99" "$n_rps"
-row "TopList:quillaro-server" "$s_rps" "$s_p99" "$n_rps"
+row "TopList:nginx" "$n_rps" "$n_p99" "$n_rps" "$n_p99"
+row "TopList:quillaro-server" "$s_rps" "$s_p99" "$n_rps" "$n_p99"
+kill -TERM "${pids[-2]}" 2> /dev/null || true  # nginx
 stop_server
 fi
 
-# --- Score submissions: every request a new player, so no per-player limit applies.
-if [[ "$parts" == *" submit "* ]]; then
-cat > "$work/submit.lua" <<LUA
-local n = 0
-local scores = {"$(printf 0 | base64)", "$(printf 5 | base64)", "$(printf 42 | base64)", "$(printf 841 | base64)"}
-local thread_id = 0
-local threads = 0
-function setup(thread)
-  threads = threads + 1
-  thread:set("tid", threads)
-end
-function request()
-  n = n + 1
-  local fid = tostring(tid * 1000000000 + n)
-  return wrk.format("GET", "/app/facebookscore/name.php?fid=" .. fid .. "&sCode=$code&sScore=" ..
-    scores[n % 4 + 1] .. "&sUser=$(printf 'Bench player' | base64)")
-end
-LUA
-start_server --db "sqlite:$work/submit.sqlite"
-read -r q_rps q_p99 < <(measure -t 4 -c "$submit_conns" -d "${secs}s" -s "$work/submit.lua" "http://127.0.0.1:$port/")
+# --- The list alone, then while submissions pour in on other connections.
+if [[ "$parts" == *" busy "* ]]; then
+cp "$work/top.sqlite" "$work/busy.sqlite"
+start_server --db "sqlite:$work/busy.sqlite"
+read -r a_rps a_p99 < <(measure -t 2 -c 100 -d "${secs}s" "http://127.0.0.1:$port$top")
+measure -t 2 -c "$submit_conns" -d "${secs}s" -s "$(submit_script 100000000000)" "http://127.0.0.1:$port/" > "$work/busy.submit" &
+sub=$!
+sleep 0.5
+read -r b_rps b_p99 < <(measure -t 2 -c 100 -d "$((secs - 1))s" "http://127.0.0.1:$port$top")
+wait "$sub"
+read -r w_rps w_p99 < "$work/busy.submit"
 stop_server
-row "Submit:sqlite" "$q_rps" "$q_p99" "$q_rps"
+row "Busy:list alone" "$a_rps" "$a_p99" "$a_rps" "$a_p99"
+row "Busy:list while submitting" "$b_rps" "$b_p99" "$a_rps" "$a_p99"
+row "Busy:(the submissions)" "$w_rps" "$w_p99" "$w_rps"
+fi
+
+# --- Submissions against the reference program, in turns.
+if [[ "$parts" == *" submit "* ]]; then
+ref_total=0
+srv_total=0
+start_server --db "sqlite:$work/submit.sqlite"
+for r in $(seq 1 "$rounds"); do
+  ref=$("$build/quillaro_submit_reference" run "$work/reference.sqlite" "$secs")
+  read -r q_rps q_p99 < <(measure -t 4 -c "$submit_conns" -d "${secs}s" -s "$(submit_script $((r * 10000000000)))" "http://127.0.0.1:$port/")
+  printf '  round %s: reference %.0f/s, server %.0f/s\n' "$r" "$ref" "$q_rps"
+  ref_total=$(awk -v a="$ref_total" -v b="$ref" 'BEGIN {print a + b}')
+  srv_total=$(awk -v a="$srv_total" -v b="$q_rps" 'BEGIN {print a + b}')
+done
+stop_server
+row "Submit:reference (sqlite)" "$(ratio "$ref_total" "$rounds")" 0 "$(ratio "$ref_total" "$rounds")"
+row "Submit:quillaro-server" "$(ratio "$srv_total" "$rounds")" 0 "$(ratio "$ref_total" "$rounds")"
+fi
+
+# --- One and four servers on one PostgreSQL, the same connections spread over them.
+if [[ "$parts" == *" shared "* ]]; then
 if [ -x "$(ls -d /usr/lib/postgresql/*/bin 2> /dev/null | tail -n 1)/initdb" ]; then
   pgdir=$(mktemp -d)
   pg=$(bash "$root/server/pg_cluster.sh" start "$pgdir")
   start_server --db "$pg"
-  read -r p_rps p_p99 < <(measure -t 4 -c "$submit_conns" -d "${secs}s" -s "$work/submit.lua" "http://127.0.0.1:$port/")
+  read -r one_rps one_p99 < <(measure -t 4 -c "$submit_conns" -d "${secs}s" -s "$(submit_script 200000000000)" "http://127.0.0.1:$port/")
   stop_server
-  row "Submit:postgresql" "$p_rps" "$p_p99" "$q_rps"
+  ports=()
+  for i in 1 2 3 4; do
+    start_server --db "$pg"
+    ports+=("$port")
+  done
+  for i in 0 1 2 3; do
+    measure -t 1 -c "$((submit_conns / 4))" -d "${secs}s" -s "$(submit_script $((300000000000 + i * 10000000000)))" \
+      "http://127.0.0.1:${ports[$i]}/" > "$work/shared.$i" &
+  done
+  wait $(jobs -p | grep -v -x -F "$(printf '%s\n' "${pids[@]}")") 2> /dev/null || true
+  four_rps=$(cat "$work"/shared.[0-3] | awk '{s += $1} END {print s}')
+  four_p99=$(cat "$work"/shared.[0-3] | awk '$2 > m {m = $2} END {print m}')
+  for i in 1 2 3 4; do stop_server; done
+  row "Shared:one server" "$one_rps" "$one_p99" "$one_rps"
+  row "Shared:four servers" "$four_rps" "$four_p99" "$one_rps"
 else
-  echo "Submit:postgresql          PostgreSQL not installed: not run"
+  echo "Shared:                     PostgreSQL not installed: not run"
 fi
 fi
 

@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_image_decoder.h"
 
-#include <SDL2/SDL_image.h>
+#include "platform/sdl/png_reader.h"
 
 namespace q {
 namespace {
@@ -13,16 +13,11 @@ struct Surface : ImageDecoder::Picture {
 }  // namespace
 
 std::unique_ptr<ImageDecoder::Picture> SdlImageDecoder::decode(const std::string& png) {
-  SDL_RWops* in = SDL_RWFromConstMem(png.data(), int(png.size()));
-  if (!in) return nullptr;
-  SDL_Surface* surface = IMG_LoadPNG_RW(in);
-  SDL_RWclose(in);
+  // Converted here, so that the game thread only uploads it.
+  SDL_Surface* surface = read_png_bounded(png, kMaxSide);
   if (!surface) return nullptr;
   auto p = std::make_unique<Surface>();
-  // Converted here, so that the game thread only uploads it.
-  p->surface = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(surface);
-  if (!p->surface) return nullptr;
+  p->surface = surface;
   return p;
 }
 

@@ -8,6 +8,7 @@ namespace q {
 
 class SdlImageDecoder : public ImageDecoder {
  public:
+  static constexpr int kMaxSide = 1024;  // as HttpImages checks the header
   explicit SdlImageDecoder(SdlRenderer& renderer) : renderer_(renderer) {}
   std::unique_ptr<Picture> decode(const std::string& png) override;
   bool install(const std::string& sprite, std::unique_ptr<Picture> picture) override;

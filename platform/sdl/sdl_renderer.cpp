@@ -2,6 +2,8 @@
 // [SECTION] shapes  [SECTION] canvases and screenshots
 #include "platform/sdl/sdl_renderer.h"
 
+#include "platform/sdl/png_reader.h"
+
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -432,10 +434,7 @@ bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& pn
   };
   std::uint32_t w = be32(16), h = be32(20);
   if (w == 0 || h == 0 || w > std::uint32_t(kMaxImageSide) || h > std::uint32_t(kMaxImageSide)) return false;
-  SDL_RWops* in = SDL_RWFromConstMem(png.data(), int(png.size()));
-  SDL_Surface* surface = in ? IMG_LoadPNG_RW(in) : nullptr;
-  if (in) SDL_RWclose(in);
-  return adopt_sprite_surface(name, surface);
+  return adopt_sprite_surface(name, read_png_bounded(png, kMaxImageSide));
 }
 
 bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* surface) {

@@ -82,16 +82,24 @@ TEST(HttpImages, WhatIsNoAvatarFailsAndOnlyAPictureWithinTheLimitsIsDecoded) {
     if (t == "/html") return Response::reply(200, "<html>not found</html>");
     if (t == "/bomb") return Response::reply(200, test::make_png(20000, 20000, 0, true));
     if (t == "/wide") return Response::reply(200, test::make_png(257, 1));
+    if (t == "/tall") return Response::reply(200, test::make_png(1, 257));
     if (t == "/empty") return Response::reply(200, test::make_png(0, 0));
     if (t == "/heavy") return Response::reply(200, kAvatar + std::string(64 * 1024, '\0'));
     return Response::hung_up();
   });
-  const char* targets[] = {"/404", "/html", "/bomb", "/wide", "/empty", "/heavy", "/reset"};
+  const char* targets[] = {"/404", "/html", "/bomb", "/wide", "/tall", "/empty", "/heavy", "/reset"};
   for (const char* t : targets) rig.images.load(rig.server.url(t), t);
   rig.wait();
   for (const char* t : targets) EXPECT_EQ(rig.images.state(t), ImageState::failed) << t;
   EXPECT_EQ(rig.decoder.decoded, 0);
   EXPECT_TRUE(rig.decoder.installed.empty());
+}
+
+TEST(HttpImages, APictureExactlyAtTheSizeLimitIsDecoded) {
+  Rig rig([](const std::string&) { return Response::reply(200, test::make_png(256, 256)); });
+  rig.images.load(rig.server.url("/edge.png"), "edge");
+  rig.wait();
+  EXPECT_EQ(rig.images.state("edge"), ImageState::ready);
 }
 
 TEST(HttpImages, ALoadReleasedOrAskedAgainBeforeItEndsLeavesNoStaleSprite) {

@@ -9,6 +9,7 @@
 #include "platform/curl/curl_http.h"
 #include "platform/headless/recording_renderer.h"
 #include "platform/posix/http_images.h"
+#include "platform/sdl/png_reader.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "tests/platform/http_server.h"
 #include "tests/platform/png_fixture.h"
@@ -73,6 +74,44 @@ TEST(DesktopImages, ABrokenOrOversizedPngEndsFailedAndBecomesNoSprite) {
   for (const char* t : targets) {
     EXPECT_EQ(d.images.state(t), ImageState::failed) << t;
     EXPECT_FALSE(d.screen.r().has_sprite(t)) << t;
+  }
+}
+
+// The decoder itself: pictures that cost far more work than their bytes still come out as
+// the pixel they hold, and a side over the limit is refused from the header.
+TEST(DesktopImages, TheDecoderGivesThePixelsOfPicturesHostileInWork) {
+  struct Case {
+    const char* what;
+    std::string png;
+    int w, h;
+    std::uint32_t argb;  // the first pixel; 0: refused
+  } cases[] = {
+      {"a plain picture", make_png(40, 20, 0x3366CC), 40, 20, 0xFF3366CC},
+      {"one-bit grey", make_png(9, 3, 1, true), 9, 3, 0xFFFFFFFF},
+      {"image data unpacking far past its row", make_hostile_png(0x11AA22, 32 << 20), 1, 1, 0xFF11AA22},
+      {"a colour profile unpacking to 32 MiB", make_hostile_png(0x11AA22, 0, 32 << 20), 1, 1, 0xFF11AA22},
+      {"thousands of text chunks", make_hostile_png(0x11AA22, 0, 0, 5000), 1, 1, 0xFF11AA22},
+      {"as wide as the limit", make_png(SdlImageDecoder::kMaxSide, 1, 0xFF0000), SdlImageDecoder::kMaxSide, 1, 0xFFFF0000},
+      {"one wider than the limit", make_png(SdlImageDecoder::kMaxSide + 1, 1), 0, 0, 0},
+      {"one taller than the limit", make_png(1, SdlImageDecoder::kMaxSide + 1), 0, 0, 0},
+      {"cut inside its image data", make_png(64, 64, 0x123456).substr(0, 60), 0, 0, 0},
+  };
+  Offscreen screen;
+  SdlImageDecoder decoder{screen.r()};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Surface* s = read_png_bounded(c.png, SdlImageDecoder::kMaxSide);
+    EXPECT_EQ(decoder.decode(c.png) != nullptr, c.argb != 0);
+    if (!c.argb) {
+      EXPECT_EQ(s, nullptr);
+      continue;
+    }
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, c.w);
+    EXPECT_EQ(s->h, c.h);
+    EXPECT_EQ(s->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(static_cast<const std::uint32_t*>(s->pixels)[0], c.argb);
+    SDL_FreeSurface(s);
   }
 }
 

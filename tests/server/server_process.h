@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -28,6 +29,13 @@ struct Reply {
   int status = 0;
   std::string body;
   std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The first header of that name, or nothing.
+  std::optional<std::string> header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+      if (k == name) return v;
+    return std::nullopt;
+  }
 };
 
 // A fresh folder under the system's temporary directory, removed with the object.
@@ -140,7 +148,9 @@ inline Reply http_get(unsigned short port, const std::string& target) {
   http::read(stream, buf, res);
   boost::beast::error_code ec;
   stream.socket().shutdown(net::ip::tcp::socket::shutdown_both, ec);
-  return {int(res.result_int()), res.body(), std::string(res[http::field::content_type])};
+  Reply r{int(res.result_int()), res.body(), std::string(res[http::field::content_type]), {}};
+  for (const auto& f : res) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+  return r;
 }
 
 }  // namespace q::test

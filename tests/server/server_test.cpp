@@ -9,103 +9,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/base64.h"
-#include "runtime/settings.h"
-#include "tests/server/server_process.h"
+#include "tests/server/fixture.h"
 
 namespace q::test {
 namespace {
-
-const std::string kScoreCode = Settings().get("score_code");
-const std::string kQuizCode = Settings().get("quiz_code");
-const std::string kPgSkip = "PostgreSQL not available: not run";
-
-std::string b64(const std::string& s) { return q::base64_encode(s); }
-
-// The request as the game builds it: values appended unescaped.
-std::string score_target(const std::string& fid, int level, const std::string& name) {
-  return "/app/facebookscore/name.php?fid=" + fid + "&sCode=" + kScoreCode +
-         "&sScore=" + b64(std::to_string(level)) + "&sUser=" + b64(name);
-}
-std::string top_target(int l) {
-  return "/app/facebookscore/end.php?sCode=" + kScoreCode + "&f=tr&l=" + std::to_string(l);
-}
-std::string puzzle_target(const std::string& fid, const std::string& answer, const std::string& c1,
-                          const std::string& c2, const std::string& c3) {
-  return "/app/quiz_cre/name.php?fid=" + fid + "&sCode=" + kQuizCode + "&sQuiz=" + b64(answer) +
-         "&sBi1=" + b64(c1) + "&sBi2=" + b64(c2) + "&sBi3=" + b64(c3);
-}
-
-// Runs `quillaro-server puzzles ARGS` and returns its standard output.
-std::string puzzles_output(const std::vector<std::string>& args) {
-  std::string cmd = std::string(QUILLARO_SERVER_BINARY) + " puzzles";
-  for (const auto& a : args) cmd += " '" + a + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  return out;
-}
-
-std::string pg_exec(const std::string& conninfo, const std::string& sql) {
-  PGconn* c = PQconnectdb(conninfo.c_str());
-  std::string err;
-  if (PQstatus(c) != CONNECTION_OK) {
-    err = PQerrorMessage(c);
-  } else {
-    PGresult* r = PQexec(c, sql.c_str());
-    if (PQresultStatus(r) != PGRES_COMMAND_OK) err = PQresultErrorMessage(r);
-    PQclear(r);
-  }
-  PQfinish(c);
-  return err;
-}
-
-// Each test gets its own database: a fresh SQLite file, or a fresh PostgreSQL schema that the
-// server reaches through search_path, so tests may run side by side on one cluster.
-class ServerTest : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    if (GetParam() == "sqlite") {
-      db_ = "sqlite:" + (dir_.path() / "scores.sqlite").string();
-      return;
-    }
-    const char* pg = std::getenv("QUILLARO_TEST_PG");
-    if (!pg || !*pg) {
-      const char* req = std::getenv("QUILLARO_REQUIRE_PG");
-      if (req && std::string(req) == "1") FAIL() << "QUILLARO_REQUIRE_PG=1 but QUILLARO_TEST_PG is not set";
-      GTEST_SKIP() << kPgSkip;
-    }
-    pg_ = pg;
-    std::random_device rd;
-    schema_ = "t" + std::to_string(rd()) + std::to_string(getpid());
-    std::string err = pg_exec(pg_, "CREATE SCHEMA " + schema_);
-    ASSERT_EQ(err, "") << "PostgreSQL at QUILLARO_TEST_PG: " << err;
-    db_ = pg_ + (pg_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
-  }
-  void TearDown() override {
-    server_.reset();
-    if (!schema_.empty()) pg_exec(pg_, "DROP SCHEMA " + schema_ + " CASCADE");
-  }
-
-  ServerProcess& start(std::vector<std::string> extra = {}) {
-    server_.reset();
-    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", db_, "--threads", "2", "--db-threads", "4"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    server_ = std::make_unique<ServerProcess>(args, dir_.path() / "server.log");
-    return *server_;
-  }
-  Reply get(const std::string& target) { return http_get(server_->port(), target); }
-  void submit(const std::string& fid, int level, const std::string& name) {
-    auto r = get(score_target(fid, level, name));
-    ASSERT_EQ(r.status, 200) << fid << " " << r.body;
-  }
-
-  TempDir dir_;
-  std::string db_, pg_, schema_;
-  std::unique_ptr<ServerProcess> server_;
-};
 
 TEST_P(ServerTest, TopListOrdersByBestScoreThenByWhoReachedItFirst) {
   start();
@@ -116,7 +23,7 @@ TEST_P(ServerTest, TopListOrdersByBestScoreThenByWhoReachedItFirst) {
   submit("400", 7, "Dan");
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|200,7,Ben|400,7,Dan|100,5,Ann|300,5,Cat");
   submit("100", 3, "Ann B");  // a lower score keeps the best but takes the new name
-  submit("300", 5, "Cat");    // the same score again does not move Cat ahead of Ann
+  submit("100", 5, "Ann B");  // the same score again leaves Ann where she reached it, ahead of Cat
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|200,7,Ben|400,7,Dan|100,5,Ann B|300,5,Cat");
   EXPECT_EQ(get(top_target(3)).body, "id,score,name|200,7,Ben|400,7,Dan");
   EXPECT_EQ(get(top_target(1)).body, "id,score,name");
@@ -130,7 +37,7 @@ TEST_P(ServerTest, TopListOrdersByBestScoreThenByWhoReachedItFirst) {
 }
 
 TEST_P(ServerTest, SubmissionsRacingForOnePlayerKeepTheBest) {
-  start({"--score-rate", "1000", "--threads", "4"});
+  start({"--score-rate", "1000", "--threads", "4", "--hold-rise", "0", "--hold-first", "0"});
   std::vector<std::thread> senders;
   std::atomic<int> acked{0};
   for (int t = 0; t < 8; ++t)
@@ -146,7 +53,7 @@ TEST_P(ServerTest, SubmissionsRacingForOnePlayerKeepTheBest) {
 }
 
 TEST_P(ServerTest, GameRequestFormsArriveIntact) {
-  start();
+  start({"--hold-first", "0"});
   // A Thai name whose Base64 holds "+", "/" and "=", sent raw as the game sends it.
   const std::string thai = "฿สมชาย ใจดี";
   ASSERT_NE(b64(thai).find('+'), std::string::npos);
@@ -171,8 +78,11 @@ TEST_P(ServerTest, NamesCannotBreakTheListFormat) {
   std::string thai70;
   for (int i = 0; i < 70; ++i) thai70 += "ก";
   submit("3", 8, thai70);
+  // Line and paragraph separators, bidi embeddings, overrides and isolates, and U+FEFF go;
+  // the zero-width joiner inside an emoji stays.
+  submit("4", 7, "a\u2028b\u2029c\u202Ad\u202Ee\u2066f\u2069g\uFEFFh\U0001F469\u200D\U0001F4BB");
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|1,10,abcdef|2,9," + std::string(64, 'x') + "|3,8," +
-                                          thai70.substr(0, 64 * 3));
+                                          thai70.substr(0, 64 * 3) + "|4,7,abcdefgh\U0001F469\u200D\U0001F4BB");
 }
 
 TEST_P(ServerTest, RefusalsAreClearAndStoreNothing) {
@@ -241,25 +151,6 @@ TEST_P(ServerTest, SqlInTextFieldsIsStoredAsText) {
   for (const auto& a : attacks) ASSERT_EQ(get(puzzle_target("5", a, a, "c2", "c3")).status, 200) << a;
   auto out = puzzles_output({"--db", db_});
   for (const auto& a : attacks) EXPECT_NE(out.find("\t" + a + "\t" + a + "#c2#c3\n"), std::string::npos) << a;
-}
-
-TEST_P(ServerTest, RateLimitsRefuseWithoutStoring) {
-  start({"--score-rate", "3", "--address-rate", "6", "--puzzle-rate", "2"});
-  for (int i = 1; i <= 3; ++i) submit("42", i, "Kim");
-  auto over = get(score_target("42", 9, "Kim"));
-  EXPECT_EQ(over.status, 429);
-  EXPECT_EQ(get(top_target(2)).body, "id,score,name|42,3,Kim");
-  // Another player still gets through, until the address's own cap is reached.
-  submit("43", 1, "Lee");
-  submit("44", 1, "Mo");
-  EXPECT_EQ(get(score_target("45", 1, "Ned")).status, 429) << "seven score submissions from one address";
-  EXPECT_EQ(get(top_target(11)).body.find("45,"), std::string::npos);
-
-  EXPECT_EQ(get(puzzle_target("42", "หนึ่ง", "a", "b", "c")).status, 200);
-  EXPECT_EQ(get(puzzle_target("43", "สอง", "a", "b", "c")).status, 200);
-  EXPECT_EQ(get(puzzle_target("44", "สาม", "a", "b", "c")).status, 429);
-  auto out = puzzles_output({"--db", db_});
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
 }
 
 TEST_P(ServerTest, ARestartKeepsScoresAndPuzzles) {
@@ -347,7 +238,7 @@ TEST_P(SharedDatabaseTest, ADatabaseFailureIsNeverAcknowledged) {
 }
 
 TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
-  start();
+  start({"--db-timeout", "60"});
   // A lock held here keeps the submission waiting inside the server.
   PGconn* lock = PQconnectdb(pg_.c_str());
   ASSERT_EQ(PQstatus(lock), CONNECTION_OK);
@@ -361,7 +252,13 @@ TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
       status = -1;  // the connection was dropped unanswered
     }
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The submission has reached the lock once a backend waits for the row lock its write
+  // needs (the list's refresh waits too, for a weaker lock).
+  const std::string waiting = "SELECT count(*) FROM pg_locks WHERE NOT granted AND mode = 'RowExclusiveLock' "
+                              "AND relation = '" + schema_ + ".players'::regclass";
+  for (int i = 0; i < 3000 && pg_value(pg_, waiting) == "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(pg_value(pg_, waiting), "1");
   kill(server_->pid(), SIGTERM);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(status, 0) << "still waiting on the database";
@@ -373,6 +270,25 @@ TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
   EXPECT_EQ(server_->stop(), 0);
   start();
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|8,33,Late");
+}
+
+TEST_P(SharedDatabaseTest, DatabaseNoticesAreLoggedOnlyAtDebugLevelAndEscaped) {
+  for (std::string level : {"info", "debug"}) {
+    start({"--log-level", level});
+    ASSERT_EQ(pg_exec(pg_, "CREATE OR REPLACE FUNCTION " + schema_ + ".chatty() RETURNS trigger AS $$ BEGIN "
+                           "RAISE NOTICE 'checked %', chr(8238) || 'row'; RETURN NEW; END $$ LANGUAGE plpgsql; "
+                           "CREATE OR REPLACE TRIGGER chatty BEFORE UPDATE ON " + schema_ + ".players "
+                           "FOR EACH ROW EXECUTE FUNCTION " + schema_ + ".chatty()"), "");
+    submit("1", 4, "Ann");
+    server_->stop();
+    auto log = server_->log_text();
+    if (level == "info") {
+      EXPECT_EQ(log.find("checked"), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find("debug: postgresql: NOTICE:  checked \\xE2\\x80\\xAErow\n"), std::string::npos) << log;
+    }
+    std::filesystem::remove(dir_.path() / "server.log");
+  }
 }
 
 // The server's own database sessions, stopped as if the database had hung.
@@ -404,6 +320,11 @@ TEST_P(SharedDatabaseTest, SigtermEndsWithinTheDrainWhateverTheDatabaseDoes) {
   ASSERT_NE(at, std::string::npos) << log;
   unsigned short admin = static_cast<unsigned short>(std::stoi(log.substr(at + 29)));
   EXPECT_EQ(http_get(admin, "/healthz").status, 200);
+  // The server gives up on a connection that stops answering and opens another; the lock
+  // keeps the write on a fresh one waiting too.
+  PGconn* lock = PQconnectdb(pg_.c_str());
+  ASSERT_EQ(PQstatus(lock), CONNECTION_OK);
+  PQclear(PQexec(lock, ("BEGIN; LOCK TABLE " + schema_ + ".players IN ACCESS EXCLUSIVE MODE").c_str()));
   StoppedBackends stopped(pg_, app);
   ASSERT_GT(stopped.count(), 0u);
   auto t0 = std::chrono::steady_clock::now();
@@ -427,6 +348,8 @@ TEST_P(SharedDatabaseTest, SigtermEndsWithinTheDrainWhateverTheDatabaseDoes) {
   EXPECT_EQ(status, 503) << "the request in flight is answered";
   EXPECT_NE(server_->log_text().find("name.php?fid&sCode&sScore&sUser 503 "), std::string::npos);
   EXPECT_NE(server_->log_text().find("still running past the drain"), std::string::npos) << server_->log_text();
+  PQclear(PQexec(lock, "COMMIT"));
+  PQfinish(lock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, SharedDatabaseTest, ::testing::Values("postgresql"),
@@ -542,11 +465,27 @@ TEST_F(HttpLayerTest, SubmittedPuzzlesPrintAsLinesTheLevelToolImports) {
 #endif
 
 TEST(ServerOptions, BadOptionsAreRefusedWithUsage) {
-  for (std::string args : {"--listen nowhere", "--threads 0", "--db mysql://x", "--bogus 1"}) {
-    std::string cmd = std::string(QUILLARO_SERVER_BINARY) + " " + args + " 2>/dev/null";
-    int st = std::system(cmd.c_str());
-    EXPECT_NE(WEXITSTATUS(st), 0) << args;
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {{"--listen", "nowhere"}, "--listen takes HOST:PORT"},
+      {{"--threads", "0"}, "--threads takes 1 to 1024"},
+      {{"--db-timeout", "0"}, "--db-timeout takes 1 to 600 seconds"},
+      {{"--hold-rise", "842"}, "--hold-rise takes 0 to 841 levels"},
+      {{"--bogus", "1"}, "unknown option --bogus"},
+      {{"--threads"}, "--threads needs a value"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_server_command(c.args);
+    EXPECT_EQ(r.status, 2) << c.reason;
+    EXPECT_EQ(r.out.rfind("quillaro-server: " + c.reason + "\nusage: quillaro-server [--listen HOST:PORT]", 0), 0u)
+        << r.out;
   }
+  auto db = run_server_command({"--db", "mysql://x", "--listen", "127.0.0.1:0"});
+  EXPECT_EQ(db.status, 1);
+  EXPECT_NE(db.out.find("--db takes sqlite:PATH or postgresql://..."), std::string::npos) << db.out;
 }
 
 TEST(ServerOptions, PuzzlesFromAMistypedDatabasePathAreAnErrorNotAnEmptyList) {

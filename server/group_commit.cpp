@@ -1,0 +1,88 @@
+#include "server/group_commit.h"
+
+#include <algorithm>
+
+namespace q::server {
+
+void GroupCommit::write(std::string key, std::function<void(std::vector<Ranked>&)> work) {
+  auto me = std::make_shared<Write>();
+  me->key = std::move(key);
+  me->work = std::move(work);
+  auto deadline = Clock::now() + timeout_;
+  std::unique_lock lk(mu_);
+  queue_.push_back(me);
+  while (!me->done) {
+    if (leading_) {
+      if (cv_.wait_until(lk, deadline) == std::cv_status::timeout && !me->done) {
+        // Not yet started: it never will be. Started: its commit may still land, but
+        // nobody is told it did.
+        if (!me->started) queue_.erase(std::find(queue_.begin(), queue_.end(), me));
+        throw StorageUnavailable("database timeout");
+      }
+      continue;
+    }
+    leading_ = true;
+    Batch batch;
+    std::size_t n = std::min(queue_.size(), max_batch_);
+    batch.assign(queue_.begin(), queue_.begin() + long(n));
+    queue_.erase(queue_.begin(), queue_.begin() + long(n));
+    for (auto& w : batch) w->started = true;
+    lk.unlock();
+    try {
+      runner_(batch, Clock::now() + timeout_);
+    } catch (...) {
+      for (auto& w : batch)
+        if (!w->error) w->error = std::current_exception();
+    }
+    lk.lock();
+    for (auto& w : batch) w->done = true;
+    leading_ = false;
+    cv_.notify_all();
+  }
+  lk.unlock();
+  if (me->error) std::rethrow_exception(me->error);
+}
+
+void run_batch(GroupCommit::Batch& batch, const Transaction& tx,
+               const std::function<void(const std::vector<Ranked>&)>& committed) {
+  std::stable_sort(batch.begin(), batch.end(),
+                   [](const auto& a, const auto& b) { return a->key < b->key; });
+  auto abandon = [&] {
+    try {
+      tx.rollback();
+    } catch (const StorageError&) {
+      // the first error is the one worth reporting
+    }
+  };
+  std::vector<Ranked> rows;
+  try {
+    tx.begin();
+    for (auto& w : batch) w->work(rows);
+    tx.commit();
+    committed(rows);
+    return;
+  } catch (const StorageUnavailable&) {
+    abandon();
+    throw;
+  } catch (const std::exception&) {
+    abandon();
+    if (batch.size() == 1) throw;
+  }
+  for (auto& w : batch) {
+    rows.clear();
+    try {
+      tx.begin();
+      w->work(rows);
+      tx.commit();
+      committed(rows);
+    } catch (const StorageUnavailable&) {
+      abandon();
+      throw;
+    } catch (const std::exception&) {
+      w->error = std::current_exception();
+      abandon();
+    }
+  }
+}
+
+}  // namespace q::server

@@ -284,10 +284,16 @@ int Desktop::run() {
   FramePacer pacer(freq, SDL_GetPerformanceCounter());
   while (!game_->ended()) {
     if (!pump()) break;
-    frame();
     Uint64 now = SDL_GetPerformanceCounter();
-    pacer.frame_ran(game_->room_speed(), now);
-    if (Uint64 wait = pacer.wait(now)) SDL_Delay(Uint32(wait * 1000 / freq));
+    if (pacer.due(now)) {
+      frame();
+      pacer.frame_ran(game_->room_speed(), SDL_GetPerformanceCounter());
+      continue;
+    }
+    // Asleep until the next frame or an event, whichever comes first; rounded up, since a
+    // wait of 0 would spin through the last millisecond before every frame.
+    Uint64 wait_ms = (pacer.wait(now) * 1000 + freq - 1) / freq;
+    SDL_WaitEventTimeout(nullptr, int(wait_ms));
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // The fuzz targets without libFuzzer: runs each file of the folders given (seeds and the
 // inputs of past findings) through its target once, so a finding cannot come back unseen.
+// A replay of nothing fails: a target without seeds would otherwise pass without a run.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%d inputs replayed\n", runs);
-  return 0;
+  if (runs == 0) std::fprintf(stderr, "no input to replay: give the target seeds in its corpus folder\n");
+  return runs > 0 ? 0 : 1;
 }

@@ -75,7 +75,12 @@ void QuizField::on_draw(Game& g) {
   s.valign = VAlign::top;
   s.color = kBlack;
   s.clip_width = b.right - b.left - 32;
-  g.draw_text(x, y, g.globals().*kind_.global, s);
+  const std::string& text = g.globals().*kind_.global;
+  // The placeholder stands faded, so it is never taken for text the player typed; a long
+  // text shows its end, where the player was writing.
+  if (text == kind_.placeholder) s.alpha = kPlaceholderAlpha;
+  else s.clip_start = true;
+  g.draw_text(x, y, text, s);
 }
 
 // [Submit]

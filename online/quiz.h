@@ -10,6 +10,7 @@
 namespace q {
 
 inline constexpr const char* kAnswerPlaceholder = "คำตอบ";
+inline constexpr double kPlaceholderAlpha = 0.4;  // how a field shows its placeholder
 inline constexpr const char* kRefused = "กรุณากรอกข้อมูล";
 inline constexpr const char* kSaved = "บันทึกปริศนาแล้วค่ะ";
 // The server keeps no more than these; the dialog stops typing there and says so.
@@ -63,7 +64,7 @@ class btn_quizcre : public Object {
  public:
   static constexpr const char* kName = "btn_quizcre";
   static constexpr int kClearAfter = 50;
-  btn_quizcre() { sprite = "spr_nav_play", image_speed = 0; }
+  btn_quizcre() { sprite = "spr_quiz_send", image_speed = 0; }
   void on_press(Game&) override { alpha = 0.7; }
   void on_global_release(Game&) override { alpha = 1; }
   void on_release(Game& g) override;

@@ -21,9 +21,9 @@ void HintButton::on_release(Game& g) {
 
 void HintButton::on_draw(Game& g) {
   draw_self(g);
-  // The price sits on the plate at the bottom of the button, beside its coin.
-  TextStyle st{.font = "font_small", .halign = HAlign::center, .valign = VAlign::top, .color = kWhite, .alpha = alpha};
-  g.draw_text(x + 12, y + 12, std::to_string(cost_), st);
+  // The price sits on the plate at the bottom of the button, after its coin, inside it.
+  TextStyle st{.font = "font_small", .halign = HAlign::center, .valign = VAlign::middle, .color = kWhite, .alpha = alpha};
+  g.draw_text(x + kPriceX, y + kPriceY, std::to_string(cost_), st);
 }
 
 void help1::act(Game& g, obj_control& c) {

@@ -15,6 +15,8 @@ class HintButton : public Object {
     depth = 20;
   }
   int cost() const { return cost_; }
+  // The middle of the price: on the plate at the foot of the button, right of its coin.
+  static constexpr double kPriceX = 11, kPriceY = 22;
   void on_press(Game& g) override { alpha = 0.7; }
   void on_global_release(Game& g) override { alpha = 1; }
   void on_release(Game& g) override;

@@ -37,8 +37,8 @@ Room make_room0() {
   return {"room0",
           {
               {"obj_backdrop", 0, 0},
-              {"object12", 488, 32},
-              {"btn_lang", 568, 32},
+              {"object12", 488, 28},
+              {"btn_lang", 568, 28},
               {"obj_control", 0, 0},
               {"obj_text", 320, 96},
               {"obj_text2", 320, 856},
@@ -56,7 +56,7 @@ Room make_room3() {
               {"effect_goop", 320, 360},
               {"object50", 320, 360},
               {"obj_congrats", 320, 360},
-              {"btn_room3_home", 320, 880},
+              {"btn_room3_home", 320, 896},
           },
           nullptr};
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/levels.h"
+#include "platform/renderer.h"
 #include "runtime/object.h"
 
 namespace q {
@@ -11,6 +12,9 @@ namespace q {
 // A key of the keyboard: a press moves it into the first free slot, or home again.
 class obj_key : public Object {
  public:
+  // How a key blanked by the hint looks: the locked grey-blue, half through.
+  static constexpr Color kBlankTint{0x8E, 0x9B, 0xB5, 255};
+  static constexpr double kBlankAlpha = 0.55;
   static constexpr const char* kName = "obj_key";
   obj_key() { sprite = "spr_key"; image_speed = 0; depth = 0; }
   std::string key;  // the unit written on it; "" once blanked by the hint

@@ -97,8 +97,9 @@ Catalog game_catalog() {
               nullptr});
   Room room0 = make_room0();
   use_menu_background(room0);
-  room0.objects.push_back({"object40", 416, 32});
-  room0.objects.push_back({"obj_menu", 344, 32});
+  // The row of round buttons keeps 8 px clear of the clue panel below it.
+  room0.objects.push_back({"object40", 416, 28});
+  room0.objects.push_back({"obj_menu", 344, 28});
   room0.objects.push_back({"obj_goldfree", 0, 0});
   room0.entry = room0_entry;
   // Sharing sits in the right column above the hints; the controller has no image.
@@ -110,7 +111,7 @@ Catalog game_catalog() {
   for (Placement p : std::initializer_list<Placement>{{"btn_rate", 176, 760},
                                                       {"btn_app", 320, 760},
                                                       {"btn_fanpage", 464, 760},
-                                                      {"btn_exit", 320, 980},
+                                                      {"btn_exit", 320, 1000},
                                                       kBackKey,
                                                       {"ads_popup", 0, 0}})
     room3.objects.push_back(p);

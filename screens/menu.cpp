@@ -18,7 +18,12 @@ struct Item {
 constexpr std::array<Item, 4> kItems = {{
     {"btn_gold2000", 0.2}, {"btn_facerank", 0.35}, {"btn_appmoresql", 0.65}, {"obj_exit", 0.5}}};
 constexpr const char* kRemovedOnClose[] = {"btn_gold2000", "btn_facerank", "btn_appmoresql"};
-constexpr double kPanelHalfWidth = 240, kPanelAbove = 112, kPanelBelow = 80;
+// The card reaches 144 px above the first button, so its title stands clear of it, and 80 px
+// below the last; the note on leaving has a soft plate as tall as a button, so the four rows
+// read as evenly spaced as they stand (0.15 of the screen apart).
+constexpr double kPanelHalfWidth = 240, kPanelAbove = 144, kPanelBelow = 80, kTitleDrop = 28;
+constexpr double kNoteHalfWidth = 192, kNoteHalfHeight = 44;
+constexpr Color kNotePlate{0xEA, 0xE1, 0xCB, 255};
 
 Object* standing_exit(Game& g) {
   for (Object* o : g.objects())  // active or held still by the opening
@@ -86,7 +91,7 @@ void obj_menu::on_draw(Game& g) {
     sheet::scrim(r, int(w), int(h));
     const double top = h * kItems[0].height_fraction - kPanelAbove, bottom = h * 0.65 + kPanelBelow;
     sheet::card(r, {mid - kPanelHalfWidth, top, mid + kPanelHalfWidth, bottom});
-    sheet::title(r, mid, top + 20, "เมนู", 2 * kPanelHalfWidth);
+    sheet::title(r, mid, top + kTitleDrop, "เมนู", 2 * kPanelHalfWidth);
   }
   draw_self(g);
 }
@@ -114,7 +119,17 @@ void obj_exit::on_dialog(Game& g, const DialogReply& r) {
 void obj_exit::on_draw(Game& g) {
   // It has no image: inside an open menu it says how to leave, elsewhere it is unseen.
   const obj_menu* m = g.find<obj_menu>();
-  if (m && m->open()) look::centred(g, x, y, "กดปุ่มย้อนกลับเพื่อออกจากเกม", "font_small", look::kNavy);
+  if (!m || !m->open()) return;
+  g.services().renderer.round_rect(x - kNoteHalfWidth - g.view_left, y - kNoteHalfHeight - g.view_top,
+                                   x + kNoteHalfWidth - g.view_left, y + kNoteHalfHeight - g.view_top, 24, kNotePlate);
+  TextStyle s;
+  s.font = "font_small";
+  s.halign = HAlign::center;
+  s.valign = VAlign::middle;
+  s.color = look::kNavy;
+  s.line_sep = 32;
+  s.wrap_width = 2 * kNoteHalfWidth - 32;
+  g.draw_text(x, y, g.services().device.escape_is_back() ? kEscapeNote : kBackNote, s);
 }
 
 // [btn_exit]

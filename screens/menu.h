@@ -38,6 +38,9 @@ class obj_bggame01 : public Object {
 // Answers the back key with the leave / stay / rate question.
 class obj_exit : public Object {
  public:
+  // What the open menu says about leaving, by whether a keyboard's Escape is the back key.
+  static constexpr const char* kEscapeNote = "กด Esc หรือปุ่มย้อนกลับเพื่อออกจากเกม";
+  static constexpr const char* kBackNote = "กดปุ่มย้อนกลับเพื่อออกจากเกม";
   static constexpr const char* kName = "obj_exit";
   void on_step(Game& g) override;
   void on_dialog(Game& g, const DialogReply& r) override;

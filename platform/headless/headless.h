@@ -93,7 +93,9 @@ class HeadlessDevice : public Device {
   void open_url(const std::string& address) override;
   int display_height() const override { return height; }
   void set_double_tap_as_right_click(bool on) override { double_tap_right_click = on; }
+  bool escape_is_back() const override { return escape_key; }
   PlatformType type = PlatformType::android;
+  bool escape_key = true;  // the driver stands for a desktop
   bool net_on = true;
   int height = kScreenHeight;
   bool double_tap_right_click = true;

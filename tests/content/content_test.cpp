@@ -6,6 +6,7 @@
 #include "../harness.h"
 #include "content/level_rules.h"
 #include "content/levels.h"
+#include "tests/content/filler_units.h"
 #include "store/save_store.h"
 
 namespace q {
@@ -87,15 +88,14 @@ TEST_F(Lookups, ALevelTheTableDoesNotHoldHasNoAnswerAndNoClues) {
 TEST_F(Lookups, TheFillerDrawUsesTheFirst37EntriesOfTheLanguageInPlay) {
   for (const char* land : {"th", "en"}) {
     h.game().globals().land = land;
-    const auto& list = std::string(land) == "th" ? kFillerThai : kFillerEnglish;
+    const auto& list = test::drawn_filler(land);
     std::map<std::string, int> seen;
     const int draws = 37 * 2000;
     for (int i = 0; i < draws; ++i) ++seen[randomkey(h.game())];
     int from_list = 0;
-    for (int i = 0; i < kFillerDrawn; ++i) from_list += seen.count(std::string(list[i])) ? 1 : 0;
-    for (const auto& [unit, n] : seen)
-      EXPECT_NE(std::find(list, list + kFillerDrawn, unit), list + kFillerDrawn) << land << " drew " << unit;
-    EXPECT_EQ(from_list, kFillerDrawn);
+    for (const std::string& unit : list) from_list += seen.count(unit) ? 1 : 0;
+    for (const auto& [unit, n] : seen) EXPECT_TRUE(test::is_drawn_filler(land, unit)) << land << " drew " << unit;
+    EXPECT_EQ(from_list, 37);
     if (std::string(land) == "th") {
       EXPECT_EQ(seen.count("ผึ้"), 0u);
       EXPECT_NEAR(seen["ล"], 2 * 2000, 4 * 63);  // twice in the list: 2/37

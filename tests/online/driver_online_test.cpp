@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "app/driver.h"
-#include "platform/base64.h"
 
 namespace q {
 namespace {
@@ -59,7 +58,7 @@ TEST(OnlineDriver, SignInWithFbCommandsOpensTheRankingAndSubmitsTheScore) {
   ASSERT_NE(save, sent.end());
   ASSERT_NE(save + 1, sent.end());
   // No save.ini yet: the Thai level reads its default, 1.
-  EXPECT_EQ(*(save + 1), base + "name.php?fid=10203&sCode=qlrscor&sScore=MQ==&sUser=" + base64_encode("สมชาย  ใจดี"));
+  EXPECT_EQ(*(save + 1), base + "name.php?fid=10203&sCode=qlrscor&sScore=MQ==&sUser=4Liq4Lih4LiK4Liy4LiiICDguYPguIjguJTguLU=");  // สมชาย  ใจดี
 }
 
 TEST(OnlineDriver, TheGraphReplyWaitsForFbMeAndNoneBringsNoId) {
@@ -87,9 +86,10 @@ TEST(OnlineDriver, ThePuzzleFormSendsItsRequestAndShowsTheGlobals) {
   EXPECT_EQ(r.states[0]["globals"]["bi1quiz"], "คำใบ้1");
   const Json& s = r.states[1];
   EXPECT_EQ(s["dialog"]["text"], "บันทึกปริศนาแล้วค่ะ");
-  EXPECT_EQ(addresses(s), std::vector<std::string>{"http://scores.quillaro.example/app/quiz_cre/name.php?fid=&sCode=qlrqz7&sQuiz=" +
-                                                   base64_encode("ช้าง") + "&sBi1=" + base64_encode("คำใบ้1") + "&sBi2=" +
-                                                   base64_encode("คำใบ้2") + "&sBi3=" + base64_encode("คำใบ้3")});
+  // ช้าง, คำใบ้1, คำใบ้2, คำใบ้3 in base64
+  EXPECT_EQ(addresses(s), std::vector<std::string>{"http://scores.quillaro.example/app/quiz_cre/name.php?fid=&sCode=qlrqz7&sQuiz="
+                                                   "4LiK4LmJ4Liy4LiH&sBi1=4LiE4Liz4LmD4Lia4LmJMQ==&sBi2=4LiE4Liz4LmD4Lia4LmJMg==&sBi3="
+                                                   "4LiE4Liz4LmD4Lia4LmJMw=="});
 }
 
 TEST(OnlineDriver, ABadFbCommandIsAnError) {

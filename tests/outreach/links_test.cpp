@@ -121,7 +121,7 @@ TEST(Links, FramePressLooksComeBackOnTheirOwnOrOnARelease) {
     EXPECT_EQ(o.frame(), 1);
     h.release(b.right + 40, b.bottom + 200);  // slid off: no page
     EXPECT_EQ(o.frame(), 1);
-    h.run_frames(FrameLink::kPressFrames - 2);  // 49 frames after the press
+    h.run_frames(48);  // 49 frames after the press: the look lasts 50
     EXPECT_EQ(o.frame(), 1);
     h.run_frames(1);
     EXPECT_EQ(o.frame(), 0);
@@ -217,7 +217,7 @@ TEST(RatingPrompt, AsksOnlyAboveFortyAtMultiplesOfFiftyAndPaysOnlyOnAndroid) {
 TEST_F(Prompt, TheRewardIsPaidOnceAndTheQuestionStillComes) {
   at(50, PlatformType::android);
   test::answer(h, 0);
-  h.run_frames(obj_goldfree::kRewardFrames);
+  h.run_frames(100);
   ASSERT_EQ(getgold(h.ini()), 2500);
   save_write(h.ini(), "lv", 100);
   test::enter(h, "room0");

@@ -170,19 +170,22 @@ TEST(CurlHttp, AStalledServerEndsAsANegativeStatusWhileFramesRunOnUnheld) {
   catalog.add_room({"one", {{"asker", 0, 0}}, nullptr});
   Asker::url = server.url("/stalled");
   Game game(platform.services, catalog, Settings(), 1);
+  const auto asked = std::chrono::steady_clock::now();  // before the asker's request
   game.start();
   Asker* asker = game.find<Asker>();
   ASSERT_NE(asker, nullptr);
 
-  // Frames at 200 a second: had a frame waited on the network, the reply would have come
-  // in the first few.
-  auto until = std::chrono::steady_clock::now() + 10s;
-  while (asker->replied_at < 0 && std::chrono::steady_clock::now() < until) {
+  // Frames as fast as they run, counted on the time-out's own clock: had a frame waited on
+  // the network, hardly one would have run before the 800 ms were up.
+  const auto timeout = std::chrono::milliseconds(kQuick.total_timeout_ms);
+  int frames_within_timeout = 0;
+  while (asker->replied_at < 0 && std::chrono::steady_clock::now() < asked + 10s) {
     game.frame();
-    std::this_thread::sleep_for(5ms);
+    if (asker->replied_at < 0 && std::chrono::steady_clock::now() < asked + timeout) ++frames_within_timeout;
   }
   EXPECT_LT(asker->status, 0);
-  EXPECT_GT(asker->replied_at, 20);
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, timeout) << "the reply came before the time-out";
+  EXPECT_GT(frames_within_timeout, 20);
   EXPECT_EQ(http.in_flight(), 0);
   EXPECT_EQ(server.targets(), std::vector<std::string>{"/stalled"});
 }

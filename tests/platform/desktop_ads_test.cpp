@@ -26,9 +26,11 @@ TEST(DesktopAds, TheBannerIsAMarkedStripThatTakesOnlyItsOwnTouches) {
   EXPECT_FALSE(ads.banner().open());
   ads.show_banner(0, 1136 - ads.banner_height(0), 0);
   ASSERT_TRUE(ads.banner().open());
-  EXPECT_TRUE(ads.banner().covers(320, 1136 - DesktopAds::kBannerHeight));
+  // The README's 64 px strip along the bottom.
+  EXPECT_EQ(ads.banner_height(0), 64);
+  EXPECT_TRUE(ads.banner().covers(320, 1136 - 64));
   EXPECT_TRUE(ads.banner().covers(10, 1135));
-  EXPECT_FALSE(ads.banner().covers(320, 1136 - DesktopAds::kBannerHeight - 1));
+  EXPECT_FALSE(ads.banner().covers(320, 1136 - 65));
   RecordingRenderer r;
   draw(ads.banner(), r);
   EXPECT_TRUE(drew_text(r, "โฆษณา"));
@@ -46,9 +48,12 @@ TEST(DesktopAds, TheCardsCloseButtonShowsOnlyAfterAFewSeconds) {
     Overlay& card = ads.card();
     ASSERT_TRUE(card.open());
     EXPECT_TRUE(card.covers(320, 10));
-    const double cx = (DesktopAds::kCloseX1 + DesktopAds::kCloseX2) / 2, cy = (DesktopAds::kCloseY1 + DesktopAds::kCloseY2) / 2;
-    for (int i = 0; i < DesktopAds::kCloseAfter - 1; ++i) card.tick();
-    card.touch(cx, cy);
+    // The README's three seconds, at the screens' 60 frames a second. Where the button will be
+    // is tried all along, at the middle of the card's lower part.
+    for (int i = 0; i < 179; ++i) {
+      card.tick();
+      card.touch(320, 904);
+    }
     EXPECT_TRUE(card.open()) << "no close button yet";
     RecordingRenderer r;
     draw(card, r);
@@ -56,10 +61,23 @@ TEST(DesktopAds, TheCardsCloseButtonShowsOnlyAfterAFewSeconds) {
     EXPECT_FALSE(drew_text(r, "ปิด"));
     card.tick();
     draw(card, r);
-    EXPECT_TRUE(drew_text(r, "ปิด"));
-    card.touch(cx, 100);  // beside the button
-    EXPECT_TRUE(card.open());
-    card.touch(cx, cy);
+    // The button is where it is drawn: its label, on the smallest shape around the label.
+    const DrawCall* label = nullptr;
+    for (const DrawCall* c : r.texts())
+      if (c->text == "ปิด") label = c;
+    ASSERT_NE(label, nullptr);
+    const DrawCall* pill = nullptr;
+    for (const DrawCall& c : r.last_frame())
+      if (c.kind == DrawCall::Kind::round_rect && c.x < label->x && label->x < c.x2 && c.y < label->y && label->y < c.y2 &&
+          (!pill || (c.x2 - c.x) * (c.y2 - c.y) < (pill->x2 - pill->x) * (pill->y2 - pill->y)))
+        pill = &c;
+    ASSERT_NE(pill, nullptr);
+    const double cx = (pill->x + pill->x2) / 2, cy = (pill->y + pill->y2) / 2;
+    for (auto [x, y] : {std::pair{pill->x - 2, cy}, {pill->x2 + 2, cy}, {cx, pill->y - 2}, {cx, pill->y2 + 2}}) {
+      card.touch(x, y);  // just beside the button
+      EXPECT_TRUE(card.open()) << x << "," << y;
+    }
+    card.touch(pill->x + 4, cy);
     EXPECT_FALSE(card.open());
   }
 }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "puzzle/board.h"
+#include "tests/content/filler_units.h"
 #include "puzzle_fixture.h"
 
 namespace q::test {
@@ -76,7 +77,6 @@ TEST_P(Layout, SlotsStandWhereTheDesignSaysAndRevealTheGivenUnits) {
     EXPECT_EQ(s[k]->keyword, "");
   }
   // The keyboard: every answer unit once, revealed ones too, and filler of this language.
-  const auto& fillers = land == "th" ? kFillerThai : kFillerEnglish;
   std::multiset<std::string> answer_keys, expected(units.begin(), units.end());
   int filler_keys = 0;
   auto keys = control().show;
@@ -87,7 +87,7 @@ TEST_P(Layout, SlotsStandWhereTheDesignSaysAndRevealTheGivenUnits) {
     EXPECT_EQ(control().array[n], keys[n]->key);
     if (expected.count(keys[n]->key))
       answer_keys.insert(keys[n]->key);
-    else if (std::find(fillers, fillers + kFillerDrawn, keys[n]->key) != fillers + kFillerDrawn)
+    else if (test::is_drawn_filler(land, keys[n]->key))
       ++filler_keys;
   }
   EXPECT_EQ(answer_keys, expected);

@@ -84,6 +84,10 @@ TEST_F(Keys, RightTextsInEveryOpenSlotWinOnceWithTheWinSoundAndTheBanner) {
   h().tap(*key_in(0));  // ฐ home
   h().tap(*key_in(4));  // ฆ home
   tap_key("ฆ");         // into 0, the lowest free slot
+  // Every slot but the last is right: not yet solved.
+  EXPECT_EQ(control().game_s, 0);
+  EXPECT_EQ(sounds("win_m"), 0);
+  EXPECT_TRUE(g().all<btn_win>().empty());
   tap_key("ฐ");         // into 4
   EXPECT_EQ(control().game_s, 1);
   EXPECT_EQ(sounds("win_m"), 1);

@@ -59,6 +59,22 @@ TEST_F(Dialogs_, TheDialogsOwnButtonsSpeakThaiWhileTheGameDoesAndGivenButtonsSta
   EXPECT_EQ(buttons_of(DialogKind::native, {"Exit", "No", "Rate"}), (V{"Exit", "No", "Rate"}));
 }
 
+TEST_F(Dialogs_, ALongInputKeepsItsEndAndTheCaretInView) {
+  h.launch_to("room1");
+  Dialog d{DialogKind::input, "", "คำใบ้:", {}};
+  d.value = std::string(120, 'y');
+  h.game().dialogs().open(d);
+  h.run_frames(1);
+  bool seen = false;
+  for (const DrawCall* c : h.platform().renderer.texts())
+    if (c->text == std::string(120, 'y') + "|") {
+      seen = true;
+      EXPECT_TRUE(c->style.clip_start);  // the start gives way with an ellipsis
+      EXPECT_GT(c->style.clip_width, 0);
+    }
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(Dialogs_, NativeButtonsAnswerOneTwoAndTheLastAnswersZero) {
   h.launch_to("room1");
   std::vector<int> results;

@@ -105,6 +105,19 @@ TEST_F(Map, AnOpenTileShowsItsNumberOutlinedAbove) {
   EXPECT_EQ(shadows, (std::vector<std::pair<double, double>>{{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}));
 }
 
+TEST_F(Map, TheHighlightStaysOnTheScreenInEveryColumnAndRow) {
+  // Its rays reach the edge of its square image and turn: the whole square stays on screen.
+  for (int lv : {0, 4, 15, 19}) {
+    show(0, "[save]\nlv=" + std::to_string(lv) + "\n");
+    ef_se* se = h.game().find<ef_se>();
+    ASSERT_NE(se, nullptr) << lv;
+    Bounds b = se->bounds();
+    EXPECT_GE(b.left, 0) << lv;
+    EXPECT_LE(b.right, h.game().room_width()) << lv;
+    EXPECT_GE(b.top, 0) << lv;
+  }
+}
+
 TEST_F(Map, TheHighlightTurnsBehindItsTileAndComesBackWithThePage) {
   show(0, "[save]\nlv=0\n");
   ef_se* se = h.game().find<ef_se>();
@@ -175,7 +188,7 @@ TEST_F(Map, AnOpenTileEntersTheGameWithTheLevelInPlayNotItsNumber) {
       {"en", "[save]\nlv=0\nlv_en=7\ngold=500\n", 0, "lv 7"},
       {"th", "[save]\nlv=10\nlv_en=2\ngold=500\n", 3, "lv 10"},
   };
-  const bool board_built = game_catalog().knows("obj_control");
+  ASSERT_TRUE(game_catalog().knows("obj_control")) << "the game screen must build its board";
   for (const Tap& t : taps) {
     SCOPED_TRACE(t.save);
     h.game().globals().land = t.land;
@@ -189,10 +202,8 @@ TEST_F(Map, AnOpenTileEntersTheGameWithTheLevelInPlayNotItsNumber) {
     EXPECT_EQ(getlv(h.ini()), lv);
     EXPECT_EQ(getlv_en(h.ini()), lv_en);
     EXPECT_EQ(h.game().globals().land, t.land);
-    if (board_built) {
-      h.run_frames(1);
-      EXPECT_NE(test::text_drawn(h, t.label, kWhite), nullptr);
-    }
+    h.run_frames(1);
+    EXPECT_NE(test::text_drawn(h, t.label, kWhite), nullptr);
   }
 }
 

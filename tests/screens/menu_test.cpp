@@ -5,6 +5,7 @@
 
 #include "../outreach/outreach_util.h"
 #include "puzzle/completion.h"
+#include "outreach/links.h"
 #include "screens/menu.h"
 
 namespace q {
@@ -70,7 +71,7 @@ TEST_F(Menu, ItsObjectsAppearFiveFramesAfterOpeningInTheirPlacesAndGoWhenItClose
   std::vector<std::string> order;
   for (Object* o : game.objects())
     if (o->active()) order.push_back(o->name() + "@" + std::to_string(int(o->x)) + "," + std::to_string(int(o->y)));
-  EXPECT_EQ(order, (std::vector<std::string>{"obj_bggame01@0,0", "obj_menu@344,32", "btn_gold2000@320,227",
+  EXPECT_EQ(order, (std::vector<std::string>{"obj_bggame01@0,0", "obj_menu@344,28", "btn_gold2000@320,227",
                                              "btn_facerank@320,397", "btn_appmoresql@320,738", "obj_exit@320,568"}));
   with.tap(test::the(game, "obj_menu"));
   EXPECT_EQ(test::the(game, "obj_menu").frame(), 0);
@@ -249,6 +250,58 @@ TEST(Leaving, TheQuitButtonEndsTheGameAtOnce) {
   h.release((quit.bounds().left + quit.bounds().right) / 2, quit.y);
   EXPECT_TRUE(h.game().ended());
   EXPECT_EQ(test::sounds(h, "sound0"), 1) << "only the start button's click";
+}
+
+}  // namespace
+}  // namespace q
+
+namespace q {
+namespace {
+
+struct MenuLook : Menu {
+  const DrawCall* text(const std::string& t) {
+    for (const DrawCall& c : h.platform().renderer.last_frame())
+      if (c.kind == DrawCall::Kind::text && c.text == t) return &c;
+    return nullptr;
+  }
+  void open() {
+    tap_menu();
+    h.run_frames(obj_menu::kDelay + 1);
+  }
+};
+
+TEST_F(MenuLook, OnTheDesktopTheNoteOnLeavingNamesEscapeAndOnAPhoneOnlyTheBackButton) {
+  open();
+  ASSERT_NE(text(obj_exit::kEscapeNote), nullptr);
+  EXPECT_EQ(text(obj_exit::kBackNote), nullptr);
+  tap_menu();
+  h.platform().device.escape_key = false;
+  open();
+  EXPECT_NE(text(obj_exit::kBackNote), nullptr);
+  EXPECT_EQ(text(obj_exit::kEscapeNote), nullptr);
+}
+
+TEST_F(MenuLook, TheTitleStandsClearOfTheFirstButtonAndTheRowsAreEvenlySpaced) {
+  open();
+  const DrawCall* title = text("เมนู");
+  ASSERT_NE(title, nullptr);
+  Object* first = g().find<btn_gold2000>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_LE(title->y + 48 + 8, first->bounds().top);  // a label line is under 48 px
+  // The four rows, centre to centre, as the menu places them.
+  std::vector<double> ys;
+  for (const char* name : {"btn_gold2000", "btn_facerank", "obj_exit", "btn_appmoresql"})
+    for (Object* o : g().objects())
+      if (o->name() == name && o->active()) ys.push_back(o->y);
+  ASSERT_EQ(ys.size(), 4u);
+  for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_NEAR(ys[i] - ys[i - 1], ys[1] - ys[0], 0.5);
+  // The note's plate is as tall as a button, so the gaps between rows look alike too.
+  int plates = 0;
+  const Object* exit = g().find<obj_exit>();
+  for (const DrawCall& c : h.platform().renderer.last_frame())
+    if (c.kind == DrawCall::Kind::round_rect && std::abs((c.y + c.y2) / 2 - exit->y) < 1)
+      plates += std::abs((c.y2 - c.y) - (first->bounds().bottom - first->bounds().top)) < 12;
+  EXPECT_EQ(plates, 1);
 }
 
 }  // namespace

@@ -370,14 +370,7 @@ std::string rasterise(const RasterJob& job) {
   if (canvas < 0) return {};
   r->begin_canvas(canvas);  // transparent
   if (job.clear.a > 0) r->rect(0, 0, job.width, job.height, job.clear, false);
-  for (const DrawCall& c : job.calls) {
-    switch (c.kind) {
-      case DrawCall::Kind::sprite: r->sprite(c.sprite); break;
-      case DrawCall::Kind::text: r->text(c.x, c.y, c.text, c.style); break;
-      case DrawCall::Kind::rect: r->rect(c.x, c.y, c.x2, c.y2, c.color, c.outline); break;
-      case DrawCall::Kind::round_rect: r->round_rect(c.x, c.y, c.x2, c.y2, c.radius, c.color); break;
-    }
-  }
+  for (const DrawCall& c : job.calls) draw(c, *r);
   r->end_canvas();
   std::string png = r->canvas_png(canvas, job.x, job.y, job.w, job.h);
   r->free_canvas(canvas);

@@ -9,44 +9,22 @@ void RecordingRenderer::begin_frame(Color clear) {
   clear_ = clear;
 }
 
-void RecordingRenderer::sprite(const SpriteDraw& d) {
-  DrawCall c;
-  c.kind = DrawCall::Kind::sprite;
-  c.sprite = d;
-  c.canvas = canvas_;
-  record(std::move(c));
-}
+void RecordingRenderer::sprite(const SpriteDraw& d) { record(sprite_call(d)); }
 
 void RecordingRenderer::text(double x, double y, std::string_view text, const TextStyle& style) {
-  DrawCall c;
-  c.kind = DrawCall::Kind::text;
-  c.x = x, c.y = y;
-  c.text = text;
-  c.style = style;
-  c.canvas = canvas_;
-  record(std::move(c));
+  record(text_call(x, y, text, style));
 }
 
 void RecordingRenderer::rect(double x1, double y1, double x2, double y2, Color col, bool outline) {
-  DrawCall c;
-  c.kind = DrawCall::Kind::rect;
-  c.x = x1, c.y = y1, c.x2 = x2, c.y2 = y2;
-  c.color = col;
-  c.outline = outline;
-  c.canvas = canvas_;
-  record(std::move(c));
+  record(rect_call(x1, y1, x2, y2, col, outline));
 }
 
 void RecordingRenderer::round_rect(double x1, double y1, double x2, double y2, double radius, Color col) {
-  DrawCall c;
-  c.kind = DrawCall::Kind::round_rect;
-  c.x = x1, c.y = y1, c.x2 = x2, c.y2 = y2, c.radius = radius;
-  c.color = col;
-  c.canvas = canvas_;
-  record(std::move(c));
+  record(round_rect_call(x1, y1, x2, y2, radius, col));
 }
 
 void RecordingRenderer::record(DrawCall c) {
+  c.canvas = canvas_;
   if (auto it = canvases_.find(c.canvas); it != canvases_.end()) it->second.calls.push_back(c);
   current_.push_back(std::move(c));
 }
@@ -111,13 +89,7 @@ void RecordingRenderer::replay(Renderer& into) const {
   }
   into.begin_frame(last_clear_);
   for (const auto& c : last_) {
-    if (c.canvas != -1) continue;  // canvases are not part of the screen
-    switch (c.kind) {
-      case DrawCall::Kind::sprite: into.sprite(c.sprite); break;
-      case DrawCall::Kind::text: into.text(c.x, c.y, c.text, c.style); break;
-      case DrawCall::Kind::rect: into.rect(c.x, c.y, c.x2, c.y2, c.color, c.outline); break;
-      case DrawCall::Kind::round_rect: into.round_rect(c.x, c.y, c.x2, c.y2, c.radius, c.color); break;
-    }
+    if (c.canvas == -1) draw(c, into);  // canvases are not part of the screen
   }
   into.end_frame();
 }

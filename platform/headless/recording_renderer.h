@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw_list.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
 
 namespace q {
-
-struct DrawCall {
-  enum class Kind { sprite, text, rect, round_rect } kind = Kind::sprite;
-  SpriteDraw sprite;                // Kind::sprite
-  double x = 0, y = 0;              // text position; rectangle corner
-  double x2 = 0, y2 = 0, radius = 0;
-  std::string text;
-  TextStyle style;                  // Kind::text
-  Color color;                      // rectangles
-  bool outline = false;
-  int canvas = -1;                  // the canvas drawn into, -1 for the screen
-};
 
 class EventLog;
 

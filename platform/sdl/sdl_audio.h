@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sound_synth.h"
 
 namespace q {
-
-// One sound's samples: mono, signed 16-bit, at `rate` samples a second; empty for an unknown name.
-std::vector<std::int16_t> synthesise_sound(const std::string& name, int rate);
-// The names the recipe table knows.
-std::vector<std::string> sound_names();
 
 class SdlAudio : public Audio {
  public:
@@ -26,8 +22,7 @@ class SdlAudio : public Audio {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // A sound plays on a free channel; with every channel busy it takes the one playing the
-  // lowest priority, if that is not above its own, else it is dropped.
+  // A sound plays on a free channel; with every channel busy, as ChannelPriorities says.
   void play(const std::string& sound, int priority, bool loop) override;
   bool has_device() const { return open_; }
   int started() const { return started_; }  // sounds actually started, for tests
@@ -42,7 +37,7 @@ class SdlAudio : public Audio {
   std::future<std::map<std::string, std::vector<std::uint8_t>>> synthesised_;
   std::map<std::string, Mix_Chunk*> chunks_;
   std::map<std::string, std::vector<std::uint8_t>> wavs_;  // the chunks' bytes live here
-  int priority_[kChannels] = {};
+  ChannelPriorities priorities_{kChannels};
   int started_ = 0;
 };
 

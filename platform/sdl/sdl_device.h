@@ -3,13 +3,10 @@
 #pragma once
 #include <string>
 
+#include "platform/address.h"
 #include "platform/device.h"
 
 namespace q {
-
-// Whether an address may be handed to the system: a scheme the game uses, no spaces, no
-// control characters (SDL_OpenURL starts a program, though never through a shell).
-bool openable_address(const std::string& address);
 
 class SdlDevice : public Device {
  public:

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/draw_list.h"
 #include "platform/letterbox.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
@@ -54,19 +55,6 @@ class RendererPreload {
   double scale_;
   std::unique_ptr<TextEngine> text_;
   SDL_Thread* fonts_ = nullptr;
-};
-
-// A 64-bit FNV-1a hash of a frame's drawing, fed one field at a time.
-class FrameHash {
- public:
-  void add(std::string_view bytes);
-  void add(double v);
-  void add(std::int64_t v);
-  void add(const Color& c);
-  std::uint64_t value() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
 class SdlRenderer : public Renderer {
@@ -151,16 +139,6 @@ class SdlRenderer : public Renderer {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
   };
-  // One recorded call of the screen's drawing.
-  struct Op {
-    enum class Kind : std::uint8_t { sprite, text, rect, round_rect } kind = Kind::sprite;
-    SpriteDraw sprite;
-    double x = 0, y = 0, x2 = 0, y2 = 0, radius = 0;
-    std::string text;
-    TextStyle style;
-    Color color;
-    bool outline = false;
-  };
   using TextList = std::list<std::pair<std::string, TextBlock>>;
 
   void take_art(bool wait_all, int most);
@@ -171,7 +149,8 @@ class SdlRenderer : public Renderer {
   void follow_window();
   void set_scale(double scale);
   void flush();
-  void draw_op(const Op& op, double k);
+  void record(DrawCall op);
+  void draw_op(const DrawCall& op, double k);
   void draw_sprite_now(const SpriteDraw& d, double k);
   void draw_text_now(double x, double y, std::string_view text, const TextStyle& style, double k);
   void draw_rect_now(double x1, double y1, double x2, double y2, Color c, bool outline, double k);
@@ -201,7 +180,7 @@ class SdlRenderer : public Renderer {
   bool discard_ = false;  // drawing into a canvas that does not exist
 
   // [Frames]
-  std::vector<Op> ops_;
+  std::vector<DrawCall> ops_;
   Color clear_;
   FrameHash hash_;
   std::uint64_t drawn_hash_ = 0;  // of the frame in the target

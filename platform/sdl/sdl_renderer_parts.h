@@ -1,0 +1,215 @@
+// What the SDL renderer's files share; not for use outside the renderer.
+#pragma once
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runtime/sprite.h"
+
+namespace q {
+
+inline constexpr int kMaxImageSide = 4096;  // a picture from the network larger than this is refused
+
+inline Uint8 alpha_byte(double alpha, Uint8 a) { return Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * a)); }
+
+// Every image of the table, rasterised on SDL threads (SDL tidies its per-thread state only
+// for its own threads) at the target's scale. Surfaces only: the SDL renderer is not for other
+// threads. A large image is cut into bands rasterised side by side (the full-screen backdrop
+// alone takes some 40 ms in one piece), largest images first; the main thread takes finished
+// images as it goes, and does the bands of one it needs that no worker has begun.
+class ArtLoader {
+ public:
+  struct Image {
+    std::string name, path;
+    int frame = 0;
+    double origin_x = 0, origin_y = 0;
+    int width = 0, height = 0;  // in screen pixels, from the image table
+    SDL_Surface* surface = nullptr;
+  };
+
+  ArtLoader(std::string folder, double scale) : folder(std::move(folder)), scale(scale) {
+    for (const Sprite& s : sprite_table()) {
+      std::string name(s.name);
+      for (int f = 0; f < s.frames; ++f) {
+        std::string path = this->folder + "/" + name + "@" + std::to_string(f) + ".svg";
+        std::error_code ec;
+        if (f == 0 && !std::filesystem::exists(path, ec)) path = this->folder + "/" + name + ".svg";
+        by_name[name].push_back(images.size());
+        images.push_back({name, path, f, double(s.origin_x), double(s.origin_y), s.width, s.height});
+      }
+    }
+    plan();
+    done_ = std::make_unique<std::atomic<bool>[]>(images.size());
+    left_ = std::make_unique<std::atomic<int>[]>(images.size());
+    claimed_ = std::make_unique<std::atomic<bool>[]>(bands_.size());
+    for (std::size_t i = 0; i < images.size(); ++i) done_[i] = false, left_[i] = int(bands_of_[i].size());
+    for (std::size_t b = 0; b < bands_.size(); ++b) claimed_[b] = false;
+    // A few workers: more only crowd out the main thread, which has the window to open.
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t workers = std::clamp<std::size_t>(bands_.size() / 4, 1, std::clamp(cores - 1, 1u, kMaxWorkers));
+    for (std::size_t i = 0; i < workers; ++i)
+      if (SDL_Thread* t = SDL_CreateThread(work, "art", this)) threads_.push_back(t);
+    if (threads_.empty()) work(this);
+  }
+  ~ArtLoader() {
+    cancelled_ = true;
+    for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
+    for (Image& im : images)
+      if (im.surface) SDL_FreeSurface(im.surface);
+    for (Band& b : bands_)
+      if (b.surface) SDL_FreeSurface(b.surface);
+  }
+  // Does here the bands of image i that no worker has begun.
+  void help(std::size_t i) {
+    for (std::size_t b : bands_of_[i]) run(b);
+  }
+  // Waits until image i is finished, doing its unclaimed bands here.
+  void finish(std::size_t i) {
+    help(i);
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return done_[i].load(); });
+  }
+  bool ready(std::size_t i) const { return done_[i]; }
+  bool taken(std::size_t i) const { return taken_[i]; }
+  void take(std::size_t i) { taken_[i] = true, ++taken_count_; }
+  bool all_taken() const { return taken_count_ == images.size(); }
+
+  const std::string folder;
+  const double scale;
+  std::vector<Image> images;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_name;
+
+ private:
+  struct Band {
+    std::size_t image;
+    int row = 0, rows = 0;  // in target pixels; rows 0 for the whole image in one piece
+    SDL_Surface* surface = nullptr;
+  };
+  static constexpr int kBandPixels = 96 * 1024;
+  static constexpr int kMaxBands = 8;
+  static constexpr unsigned kMaxWorkers = 6;
+
+  void plan() {
+    taken_.assign(images.size(), false);
+    bands_of_.resize(images.size());
+    svg_.resize(images.size());
+    std::vector<std::size_t> order(images.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto area = [&](std::size_t i) { return double(images[i].width) * images[i].height; };
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return area(a) > area(b); });
+    for (std::size_t i : order) {
+      const Image& im = images[i];
+      if (FILE* f = std::fopen(im.path.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) svg_[i].append(buf, n);
+        std::fclose(f);
+      }
+      int tw = int(std::lround(im.width * scale)), th = int(std::lround(im.height * scale));
+      int n = std::clamp(tw * th / kBandPixels, 1, kMaxBands);
+      // Bands need the root's own width and height to reframe, and no viewBox of its own.
+      std::size_t root_end = svg_[i].find('>');
+      if (root_end == std::string::npos || svg_[i].substr(0, root_end).find("viewBox") != std::string::npos) n = 1;
+      for (int k = 0; k < n; ++k) {
+        int r0 = th * k / n, r1 = th * (k + 1) / n;
+        bands_of_[i].push_back(bands_.size());
+        bands_.push_back({i, n == 1 ? 0 : r0, n == 1 ? 0 : r1 - r0});
+      }
+    }
+  }
+  // The image's SVG reframed to show only the band (a viewBox over its rows).
+  std::string band_svg(const Band& b) const {
+    const Image& im = images[b.image];
+    const std::string& svg = svg_[b.image];
+    std::size_t root = svg.find("<svg"), end = svg.find('>', root);
+    std::size_t h = svg.find(" height=\"", root);
+    if (root == std::string::npos || end == std::string::npos || h == std::string::npos || h > end) return svg;
+    std::size_t h_end = svg.find('"', h + 9);
+    char attrs[160];
+    double top = b.row / scale, tall = b.rows / scale;
+    std::snprintf(attrs, sizeof attrs, " height=\"%.6f\" viewBox=\"0 %.6f %d %.6f\"", tall, top, im.width, tall);
+    return svg.substr(0, h) + attrs + svg.substr(h_end + 1);
+  }
+  void rasterise(Band& b) const {
+    const Image& im = images[b.image];
+    std::string text = b.rows ? band_svg(b) : svg_[b.image];
+    if (text.empty()) return;
+    SDL_RWops* in = SDL_RWFromConstMem(text.data(), int(text.size()));
+    if (!in) return;
+    int w = int(std::lround(im.width * scale)), h = b.rows ? b.rows : int(std::lround(im.height * scale));
+    b.surface = scale == 1 && !b.rows ? IMG_LoadSVG_RW(in) : IMG_LoadSizedSVG_RW(in, w, h);
+    SDL_RWclose(in);
+    // In the textures' own format here, so that the main thread only copies it.
+    if (b.surface && b.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      SDL_Surface* argb = SDL_ConvertSurfaceFormat(b.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(b.surface);
+      b.surface = argb;
+    }
+  }
+  // The bands of an image, stacked into its surface.
+  void assemble(std::size_t i) {
+    const auto& mine = bands_of_[i];
+    if (mine.size() == 1) {
+      images[i].surface = std::exchange(bands_[mine[0]].surface, nullptr);
+      return;
+    }
+    int w = int(std::lround(images[i].width * scale)), h = int(std::lround(images[i].height * scale));
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (std::size_t b : mine) {
+      SDL_Surface* part = std::exchange(bands_[b].surface, nullptr);
+      if (!part || !whole) {
+        if (whole) SDL_FreeSurface(whole);
+        whole = nullptr;
+      } else {
+        SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+        SDL_Rect at{0, bands_[b].row, part->w, part->h};
+        SDL_BlitSurface(part, nullptr, whole, &at);
+      }
+      if (part) SDL_FreeSurface(part);
+    }
+    images[i].surface = whole;
+  }
+  void run(std::size_t b) {
+    bool expected = false;
+    if (!claimed_[b].compare_exchange_strong(expected, true)) return;
+    rasterise(bands_[b]);
+    std::size_t i = bands_[b].image;
+    if (left_[i].fetch_sub(1) != 1) return;
+    assemble(i);
+    {
+      std::lock_guard lock(mutex_);
+      done_[i] = true;
+    }
+    finished_.notify_all();
+  }
+  static int work(void* self) {
+    auto* me = static_cast<ArtLoader*>(self);
+    for (std::size_t b = 0; b < me->bands_.size() && !me->cancelled_; ++b) me->run(b);
+    return 0;
+  }
+
+  std::vector<std::string> svg_;
+  std::vector<Band> bands_;                         // largest images first
+  std::vector<std::vector<std::size_t>> bands_of_;  // per image
+  std::unique_ptr<std::atomic<bool>[]> claimed_;    // per band
+  std::unique_ptr<std::atomic<int>[]> left_;        // bands still to do, per image
+  std::unique_ptr<std::atomic<bool>[]> done_;       // per image
+  std::vector<bool> taken_;                         // main thread only
+  std::size_t taken_count_ = 0;
+  std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::vector<SDL_Thread*> threads_;
+};
+
+}  // namespace q

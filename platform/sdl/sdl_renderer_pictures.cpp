@@ -1,0 +1,165 @@
+// Canvases, and the screen and canvases read back as surfaces and PNG files.
+#include "platform/sdl/sdl_renderer.h"
+
+#include <cstdio>
+
+#include "platform/sdl/sdl_renderer_parts.h"
+
+namespace q {
+
+// [SECTION] canvases and screenshots
+
+int SdlRenderer::create_canvas(int w, int h) {
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return -1;
+  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!t) return -1;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  int id = next_canvas_++;
+  canvases_[id] = Canvas{t, w, h};
+  return id;
+}
+
+void SdlRenderer::begin_canvas(int canvas) {
+  auto it = canvases_.find(canvas);
+  if (it == canvases_.end()) {
+    discard_ = true;  // the screen must not receive what was meant for a canvas
+    return;
+  }
+  canvas_ = canvas;
+  discard_ = false;
+  SDL_SetRenderTarget(r_, it->second.texture);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+  SDL_RenderClear(r_);
+}
+
+void SdlRenderer::end_canvas() {
+  canvas_ = 0;
+  discard_ = false;
+  SDL_SetRenderTarget(r_, screen_);
+}
+
+void SdlRenderer::free_canvas(int canvas) {
+  auto it = canvases_.find(canvas);
+  if (it == canvases_.end()) return;
+  if (canvas_ == canvas) end_canvas();
+  SDL_DestroyTexture(it->second.texture);
+  canvases_.erase(it);
+}
+
+bool SdlRenderer::save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const {
+  if (path.empty() || !texture) return false;
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = s && SDL_SetRenderTarget(r_, texture) == 0 &&
+            SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_SetRenderTarget(r_, before);
+  if (s) SDL_FreeSurface(s);
+  return ok;
+}
+
+namespace {
+// IMG_SavePNG_RW into a growing string: SDL has no growable memory stream of its own.
+std::string encode_png(SDL_Surface* s) {
+  std::string out;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return out;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* ctx) -> Sint64 { return Sint64(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ctx, const void* p, size_t size, size_t n) -> size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  if (IMG_SavePNG_RW(s, rw, 1) != 0) out.clear();
+  return out;
+}
+}  // namespace
+
+std::string SdlRenderer::texture_png(SDL_Texture* texture, SDL_Rect area) const {
+  if (!texture) return {};
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = s && SDL_SetRenderTarget(r_, texture) == 0 &&
+            SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(r_, before);
+  std::string png = ok ? encode_png(s) : std::string();
+  if (s) SDL_FreeSurface(s);
+  return png;
+}
+
+std::string SdlRenderer::canvas_png(int canvas, int x, int y, int w, int h) {
+  auto it = canvases_.find(canvas);
+  if (it == canvases_.end()) return {};
+  SDL_Rect want{x, y, w, h}, bounds{0, 0, it->second.w, it->second.h}, area;
+  if (!SDL_IntersectRect(&want, &bounds, &area)) return {};
+  return texture_png(it->second.texture, area);
+}
+
+std::string SdlRenderer::screenshot_png() {
+  SDL_Surface* s = read_screen();
+  std::string png = s ? encode_png(s) : std::string();
+  if (s) SDL_FreeSurface(s);
+  return png;
+}
+
+bool SdlRenderer::save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) {
+  auto it = canvases_.find(canvas);
+  if (it == canvases_.end()) return false;
+  SDL_Rect want{x, y, w, h}, bounds{0, 0, it->second.w, it->second.h}, area;
+  if (!SDL_IntersectRect(&want, &bounds, &area)) return false;
+  return save_texture_png(it->second.texture, area, path);
+}
+
+SDL_Surface* SdlRenderer::read_texture(SDL_Texture* texture, int w, int h) const {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  SDL_Rect all{0, 0, w, h};
+  bool ok = SDL_SetRenderTarget(r_, texture) == 0 &&
+            SDL_RenderReadPixels(r_, &all, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(r_, before);
+  if (!ok) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+SDL_Surface* SdlRenderer::read_target() {
+  flush();
+  int w = 0, h = 0;
+  SDL_QueryTexture(screen_, nullptr, nullptr, &w, &h);
+  return read_texture(screen_, w, h);
+}
+
+// Screenshots are of the game's 640 x 1136 screen at any window size.
+SDL_Surface* SdlRenderer::read_screen() {
+  flush();
+  if (scale_ == 1) return read_texture(screen_, width_, height_);
+  SDL_Texture* small = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+  if (!small) return nullptr;
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  SDL_SetRenderTarget(r_, small);
+  SDL_RenderCopy(r_, screen_, nullptr, nullptr);
+  SDL_SetRenderTarget(r_, before);
+  SDL_Surface* s = read_texture(small, width_, height_);
+  SDL_DestroyTexture(small);
+  return s;
+}
+
+bool SdlRenderer::save_screenshot_png(const std::string& path) {
+  if (path.empty()) return false;
+  SDL_Surface* s = read_screen();
+  bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+  if (s) SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace q

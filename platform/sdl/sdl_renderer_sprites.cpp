@@ -1,0 +1,171 @@
+// Images: the art taken from the loader and uploaded, pictures adopted, sprites drawn.
+// [SECTION] art and images  [SECTION] sprites
+#include "platform/sdl/sdl_renderer.h"
+
+#include "platform/sdl/png_reader.h"
+#include "platform/sdl/sdl_renderer_parts.h"
+
+namespace q {
+
+// Takes up to `most` images the loader has finished (all of them, waiting, when asked). Each
+// costs a texture upload, so the first frame takes only its own and later frames a few at a
+// time. Art that arrives for a sprite on the screen changes what the same drawing shows.
+void SdlRenderer::take_art(bool wait_all, int most) {
+  if (!art_) return;
+  ArtLoader& loader = *art_;
+  for (std::size_t i = 0; i < loader.images.size() && (wait_all || most > 0); ++i) {
+    if (loader.taken(i)) continue;
+    if (wait_all) loader.finish(i);
+    if (!loader.ready(i)) continue;
+    --most;
+    take_image(i);
+    for (const DrawCall& op : ops_)
+      if (op.kind == DrawCall::Kind::sprite && op.sprite.sprite == loader.images[i].name) dirty_ = true;
+  }
+  if (loader.all_taken()) finish_art();
+}
+
+void SdlRenderer::take_image(std::size_t i) {
+  ArtLoader& loader = *art_;
+  auto& im = loader.images[i];
+  double density = im.surface && im.width > 0 ? double(im.surface->w) / im.width : loader.scale;
+  bool had = sprites_.count(im.name) > 0;  // at another scale: not missing
+  if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y, density) && !had)
+    missing_art_.push_back(im.path);
+  im.surface = nullptr;  // set_image has freed it
+  loader.take(i);
+}
+
+void SdlRenderer::finish_art() {
+  if (!missing_art_.empty() && !warned_art_)
+    std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", missing_art_.size(),
+                 art_->folder.c_str(), missing_art_.front().c_str());
+  warned_art_ = true;
+  art_.reset();
+}
+
+// A sprite about to be drawn for the first time waits for its images; one drawn already at
+// another scale is drawn as it is until the new images come. One that the frame-by-frame
+// uploads have brought only some frames of waits for the rest: its frames would wrap wrongly.
+void SdlRenderer::need_sprite(const std::string& name) {
+  if (!art_) return;
+  auto it = art_->by_name.find(name);
+  if (it == art_->by_name.end()) return;
+  auto have = sprites_.find(name);
+  if (have != sprites_.end() && have->second.size() >= it->second.size()) return;
+  for (std::size_t i : it->second) art_->finish(i);
+  for (std::size_t i : it->second)
+    if (!art_->taken(i)) take_image(i);
+  if (art_->all_taken()) finish_art();
+}
+
+bool SdlRenderer::has_sprite(const std::string& name) {
+  need_sprite(name);
+  return sprites_.count(name) > 0;
+}
+
+const std::vector<std::string>& SdlRenderer::missing_art() {
+  take_art(true, 0);
+  return missing_art_;
+}
+
+bool SdlRenderer::add_svg_sprite(const std::string& name, int frame, const std::string& svg, double ox, double oy) {
+  SDL_RWops* in = SDL_RWFromConstMem(svg.data(), int(svg.size()));
+  SDL_Surface* surface = in ? IMG_LoadSVG_RW(in) : nullptr;
+  if (in) SDL_RWclose(in);
+  if (surface && scale_ != 1) {
+    int w = int(std::lround(surface->w * scale_)), h = int(std::lround(surface->h * scale_));
+    SDL_FreeSurface(surface);
+    in = SDL_RWFromConstMem(svg.data(), int(svg.size()));
+    surface = in ? IMG_LoadSizedSVG_RW(in, w, h) : nullptr;
+    if (in) SDL_RWclose(in);
+  }
+  return set_image(name, frame, surface, ox, oy, scale_);
+}
+
+bool SdlRenderer::set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy,
+                            double density) {
+  if (!surface) return false;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surface);
+  Image im{t, surface->w, surface->h, density > 0 ? density : 1, ox, oy};
+  SDL_FreeSurface(surface);
+  if (!t || frame < 0) {
+    if (t) SDL_DestroyTexture(t);
+    return false;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  auto& frames = sprites_[name];
+  if (frames.size() <= std::size_t(frame)) frames.resize(frame + 1);
+  if (frames[frame].texture) SDL_DestroyTexture(frames[frame].texture);
+  frames[frame] = im;
+  dirty_ = true;
+  return true;
+}
+
+bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& png) {
+  // The bytes come from the network: check the header before handing them to the decoder,
+  // and refuse pictures too large to be an avatar.
+  static const std::string kSignature = "\x89PNG\r\n\x1a\n";
+  if (png.size() < 33 || png.compare(0, kSignature.size(), kSignature) != 0 || png.compare(12, 4, "IHDR") != 0)
+    return false;
+  auto be32 = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+  };
+  std::uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > std::uint32_t(kMaxImageSide) || h > std::uint32_t(kMaxImageSide)) return false;
+  return adopt_sprite_surface(name, read_png_bounded(png, kMaxImageSide));
+}
+
+bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* surface) {
+  if (!surface) return false;
+  remove_sprite(name);
+  return set_image(name, 0, surface, 0, 0, 1);
+}
+
+void SdlRenderer::remove_sprite(const std::string& name) {
+  auto old = sprites_.find(name);
+  if (old == sprites_.end()) return;
+  for (auto& im : old->second)
+    if (im.texture) SDL_DestroyTexture(im.texture);
+  sprites_.erase(old);
+}
+
+// [SECTION] sprites
+
+void SdlRenderer::sprite(const SpriteDraw& d) {
+  if (discard_) return;
+  record(sprite_call(d));
+}
+
+void SdlRenderer::draw_sprite_now(const SpriteDraw& d, double k) {
+  auto it = sprites_.find(d.sprite);
+  if (it == sprites_.end() || it->second.empty()) return;
+  const auto& frames = it->second;
+  int n = int(frames.size());
+  const Image& im = frames[((d.frame % n) + n) % n];
+  Uint8 a = alpha_byte(d.alpha, d.blend.a);
+  if (!im.texture || a == 0 || d.scale_x == 0 || d.scale_y == 0) return;
+  SDL_SetTextureColorMod(im.texture, d.blend.r, d.blend.g, d.blend.b);
+  SDL_SetTextureAlphaMod(im.texture, a);
+  double sx = std::abs(d.scale_x), sy = std::abs(d.scale_y);
+  double w = im.w / im.density, h = im.h / im.density;  // in screen pixels
+  if (d.width > 0 && d.height > 0 && w > 0 && h > 0) sx = d.width / w, sy = d.height / h;
+  // The origin, measured in the image as it is drawn (mirrored when the scale is negative).
+  double ox = (d.scale_x < 0 ? w - im.origin_x : im.origin_x) * sx;
+  double oy = (d.scale_y < 0 ? h - im.origin_y : im.origin_y) * sy;
+  int flip = (d.scale_x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (d.scale_y < 0 ? SDL_FLIP_VERTICAL : 0);
+  if (d.angle == 0 && flip == 0 && sx == 1 && sy == 1 && k == im.density) {
+    // The common case stays on whole pixels, so art made at this scale is copied exactly.
+    SDL_Rect dst{int(std::lround((d.x - ox) * k)), int(std::lround((d.y - oy) * k)), im.w, im.h};
+    SDL_RenderCopy(r_, im.texture, nullptr, &dst);
+    return;
+  }
+  SDL_FRect dst{float((d.x - ox) * k), float((d.y - oy) * k), float(w * sx * k), float(h * sy * k)};
+  SDL_FPoint centre{float(ox * k), float(oy * k)};
+  // SDL turns clockwise; the runtime's angles turn counter-clockwise as seen on screen.
+  SDL_RenderCopyExF(r_, im.texture, nullptr, &dst, -d.angle, &centre, SDL_RendererFlip(flip));
+}
+
+}  // namespace q

@@ -136,30 +136,17 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   image_fetch_ = std::make_unique<CurlHttp>(http_limits(settings));
   decoder_ = std::make_unique<SdlImageDecoder>(*renderer_);
   images_ = std::make_unique<HttpImages>(*image_fetch_, *decoder_);
-  ads_ = std::make_unique<DesktopAds>(settings.get("ad_standins") != "0");
-  share_ = std::make_unique<DesktopShareSheet>(*files_, opener_, files_->folder(), "");
-  game_services_ = std::make_unique<DesktopGameServices>(*files_);
-  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, *ads_, *ads_, facebook_, *share_,
-                               *game_services_, nullptr});
-  notice_ = std::make_unique<SaveNotice>(*files_);
-  services_->overlays.push_back(notice_.get());
-  services_->overlays.push_back(&ads_->banner());
-  services_->overlays.push_back(share_.get());
-  services_->overlays.push_back(&feed_sheet_);
-  services_->overlays.push_back(game_services_.get());
-  services_->overlays.push_back(&ads_->card());
-  services_->overlays.push_back(&facebook_);
-  facebook_.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet_.show(fields); };
+  standins_ = std::make_unique<DesktopStandins>(*files_, files_->folder(), settings.get("ad_standins") != "0");
+  DesktopStandins& s = *standins_;
+  services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, s.ads, s.ads, s.facebook, s.share,
+                               s.game_services, nullptr});
+  services_->overlays = s.overlays();
   catalog_ = game_catalog();
   std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
   const std::string available = settings.get("game_services_available");
-  if (available == "0" || available == "1") game_services_->set_available(available == "1");
+  if (available == "0" || available == "1") s.game_services.set_available(available == "1");
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), seed);
-  // The stand-ins' sheets speak the game's language.
-  auto thai = [g = game_.get()] { return g->globals().land == "th"; };
-  for (sheet::Language* l : {&facebook_.language, &feed_sheet_.language, &share_->language, &game_services_->language,
-                             &notice_->language})
-    l->thai = thai;
+  s.speak([g = game_.get()] { return g->globals().land == "th"; });
   router_ = std::make_unique<InputRouter>(*game_, services_->overlays, [](bool on) {
     if (on) SDL_StartTextInput();
     else SDL_StopTextInput();
@@ -192,7 +179,7 @@ void Desktop::frame() {
     times_.first_frame = times_.total - (times_.video + times_.window + times_.renderer + times_.fonts_and_art +
                                          times_.sounds + times_.game);
   }
-  log_.drain();  // nobody reads the stand-ins' record on the desktop; it must not grow
+  standins_->log.drain();  // nobody reads the stand-ins' record on the desktop; it must not grow
   router_->follow_text();
 }
 

@@ -10,12 +10,7 @@
 #include <string_view>
 
 #include "app/driver.h"
-#include "platform/desktop/desktop_ads.h"
-#include "platform/desktop/desktop_facebook.h"
-#include "platform/desktop/feed_sheet.h"
-#include "platform/desktop/game_services.h"
-#include "platform/desktop/share_sheet.h"
-#include "platform/desktop/save_notice.h"
+#include "platform/desktop/standins.h"
 #include "platform/posix/disk_files.h"
 #include "platform/curl/curl_http.h"
 #include "platform/headless/headless.h"
@@ -83,10 +78,10 @@ class Desktop {
   Game& game() { return *game_; }
   SdlRenderer& renderer() { return *renderer_; }
   SdlAudio& audio() { return *audio_; }
-  DesktopShareSheet& share_sheet() { return *share_; }
-  DesktopGameServices& game_services() { return *game_services_; }
-  DesktopFeedSheet& feed_sheet() { return feed_sheet_; }
-  DesktopFacebook& facebook() { return facebook_; }
+  DesktopShareSheet& share_sheet() { return standins_->share; }
+  DesktopGameServices& game_services() { return standins_->game_services; }
+  DesktopFeedSheet& feed_sheet() { return standins_->feed_sheet; }
+  DesktopFacebook& facebook() { return standins_->facebook; }
   SDL_Window* window() const { return window_; }
   const char* renderer_name() const;
   const StartTimes& start_times() const { return times_; }
@@ -105,19 +100,11 @@ class Desktop {
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<DiskFiles> files_;
-  std::unique_ptr<SaveNotice> notice_;  // tells the player when progress cannot be saved
   std::unique_ptr<SdlDevice> device_;
   std::unique_ptr<CurlHttp> http_, image_fetch_;  // the images fetch on their own client
   std::unique_ptr<SdlImageDecoder> decoder_;
   std::unique_ptr<HttpImages> images_;
-  // Stand-ins until the desktop has these services; their log is emptied every frame.
-  EventLog log_;
-  std::unique_ptr<DesktopAds> ads_;
-  DesktopFacebook facebook_{DesktopFacebook::os_user_name(), &log_};
-  os::XdgOpener opener_;
-  std::unique_ptr<DesktopShareSheet> share_;
-  std::unique_ptr<DesktopGameServices> game_services_;
-  DesktopFeedSheet feed_sheet_;  // the desktop social client shows its feed dialog here
+  std::unique_ptr<DesktopStandins> standins_;  // until the desktop has these services
   std::unique_ptr<Services> services_;
   Catalog catalog_;
   std::unique_ptr<Game> game_;

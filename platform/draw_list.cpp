@@ -1,6 +1,6 @@
 #include "platform/draw_list.h"
 
-#include <bit>
+#include <cstring>
 
 namespace q {
 
@@ -52,7 +52,11 @@ void FrameHash::add(std::string_view bytes) {
 void FrameHash::add(std::int64_t v) {
   for (int i = 0; i < 8; ++i) h_ = (h_ ^ ((std::uint64_t(v) >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
 }
-void FrameHash::add(double v) { add(std::bit_cast<std::int64_t>(v)); }
+void FrameHash::add(double v) {
+  std::int64_t bits = 0;  // not std::bit_cast: the browser build's library lacks it
+  std::memcpy(&bits, &v, sizeof bits);
+  add(bits);
+}
 void FrameHash::add(const Color& c) { add(std::int64_t(c.r) | std::int64_t(c.g) << 8 | std::int64_t(c.b) << 16 | std::int64_t(c.a) << 24); }
 
 void FrameHash::add(const DrawCall& c) {

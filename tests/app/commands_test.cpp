@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/commands.h"
+#include "../harness.h"
 
 namespace q {
 namespace {
@@ -36,7 +37,94 @@ std::vector<std::string> readme_items() {
     out.push_back(std::regex_replace((*it)[1].str(), std::regex("\\s+"), " "));
   return out;
 }
+
+// What the platform commands asked, one line a call.
+struct Recorded : ScriptedPlatform {
+  void set_net(bool on) override { said("net " + std::to_string(on)); }
+  void set_fb_status(const std::string& s) override { said("fb status [" + s + "]"); }
+  void set_fb_me(const Facebook::Fields& f) override {
+    said(f.empty() ? "fb me none" : "fb me " + f.at("id") + " [" + f.at("name") + "]");
+  }
+  void set_interstitial_ready(bool r) override { said("interstitial " + std::to_string(r)); }
+  void set_banner_height(int h) override { said("banner " + std::to_string(h)); }
+  void finish_share(ShareResult r) override {
+    said("share " + std::to_string(r.completed) + " " + std::to_string(r.activity) + " [" + r.activity_text + "]");
+  }
+  void set_game_services(const std::string& what, bool on) override { said("gs " + what + " " + std::to_string(on)); }
+  void check_http_waiting() override {}
+  void answer_http(int status, const std::string& body) override { said("http " + std::to_string(status) + " [" + body + "]"); }
+  bool http_busy() const override { return false; }
+  void wait_frame(int) override {}
+  nlohmann::ordered_json state(Game&) override { return {{"state", true}}; }
+  void shot(const std::string& file) override { said("shot " + file); }
+  void said(std::string s) { calls.push_back(std::move(s)); }
+  std::vector<std::string> calls;
+};
+
+struct Table : ::testing::Test {
+  // What the line asked of the platform, or "error: ..." for a line refused.
+  std::string run(const std::string& line) {
+    p.calls.clear();
+    std::ostringstream out;
+    CommandContext c{h.game(), catalog, p, out};
+    try {
+      run_command(line, c);
+    } catch (const CommandError& e) {
+      return std::string("error: ") + e.what();
+    }
+    std::string got = out.str();
+    for (const auto& call : p.calls) got += (got.empty() ? "" : "; ") + call;
+    return got;
+  }
+  Catalog catalog = game_catalog();
+  test::Harness h;
+  Recorded p;
+};
 }  // namespace
+
+TEST_F(Table, EachFormReachesThePlatformWithItsWordsAndTheRestOfTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"net off", "net 0"},
+      {"fb status  AUTHORISED now", "fb status [AUTHORISED now]"},
+      {"fb me 42 สมชาย  ใจดี", "fb me 42 [สมชาย  ใจดี]"},
+      {"fb me none", "fb me none"},
+      {"fb me none at all", "fb me none [at all]"},  // an id that happens to be "none"
+      {"ads interstitial on", "interstitial 1"},
+      {"ads banner_height 0", "banner 0"},
+      {"share finish completed 7 Copy  to Notes", "share 1 7 [Copy  to Notes]"},
+      {"share finish completed 7", "share 1 7 []"},
+      {"share finish cancelled", "share 0 -1 []"},
+      {"gs signin fails", "gs signin 0"},
+      {"gs available on", "gs available 1"},
+      {"http reply 404 a\\nb\\tc", "http 404 [a\nb\tc]"},  // the body unescaped
+      {"http reply -7 ", "http -7 []"},
+      {"http fail", "http -1 []"},
+      {"shot a.png", "shot a.png"},
+      {"state", "{\"state\":true}\n"},
+      {"  # a comment", ""},
+  };
+  for (auto [line, want] : cases) EXPECT_EQ(run(line), want) << line;
+}
+
+TEST_F(Table, ALineThatFitsNoFormIsRefusedWithTheFormsItCouldHaveTaken) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"gs", "gs: signedin on|off, available on|off or signin succeeds|fails"},
+      {"gs available", "gs: signedin on|off, available on|off or signin succeeds|fails"},
+      {"gs signedin maybe", "gs signedin: on or off"},
+      {"gs signin perhaps", "gs signin: succeeds or fails"},
+      {"ads", "ads: interstitial on|off or banner_height N"},
+      {"ads interstitial maybe", "ads interstitial: on or off"},
+      {"fb status", "fb: status TEXT, me ID NAME or me none"},
+      {"share finish completed", "share: finish completed N TEXT or finish cancelled"},
+      {"share finish cancelled now", "share: finish completed N TEXT or finish cancelled"},
+      {"net", "net: wrong number of arguments"},
+      {"net maybe", "net: on or off"},
+      {"state now", "state: wrong number of arguments"},
+      {"settle x", "bad frame count: x"},
+  };
+  for (auto [line, want] : cases) EXPECT_EQ(run(line), std::string("error: ") + want) << line;
+  EXPECT_TRUE(p.calls.empty());
+}
 
 TEST(DriverLanguage, TheReadmeListsEveryFormOfTheTableAndNoOther) {
   std::set<std::string> forms = table_forms(), names;

@@ -187,6 +187,7 @@ void Game::run_updates() {
     for (Timer& t : o->timer) t.fresh_ = false;
 
   // 1. replies
+  services_.renderer.poll_pictures();
   services_.images.poll();
   services_.facebook.poll();
   for (auto& r : services_.http.poll()) http_replies_.push_back(std::move(r));

@@ -2,6 +2,8 @@
 // [SECTION] the rules
 #include "content/level_rules.h"
 
+#include "content/clue_rules.h"
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -330,6 +332,8 @@ std::vector<std::string> answer_spelling(std::string_view plain, const Spelling&
   for (const std::string& w : unknown_words(plain, spelling.speller, spelling.allowed)) faults.push_back(not_known(w));
   if (std::string meant = near_miss(plain, spelling.speller, spelling.allowed); !meant.empty())
     faults.push_back("not in the dictionary, which has \"" + meant + "\" one letter away");
+  if (spelling.lists)
+    for (std::string& fault : misspellings_in(plain, spelling.lists->misspellings)) faults.push_back(std::move(fault));
   return faults;
 }
 
@@ -338,6 +342,8 @@ std::vector<std::string> clue_faults(std::string_view clue, const Spelling* spel
   if (std::string fault = clue_typography(clue); !fault.empty()) faults.push_back(fault);
   if (spelling)
     for (const std::string& w : unknown_words(clue, spelling->speller, spelling->allowed)) faults.push_back(not_known(w));
+  if (spelling && spelling->lists)
+    for (std::string& fault : misspellings_in(clue, spelling->lists->misspellings)) faults.push_back(std::move(fault));
   return faults;
 }
 
@@ -442,6 +448,8 @@ std::vector<Problem> check_levels(std::string_view file, const std::vector<int>&
         problems.push_back({0, "allowed word \"" + word + "\" (allowance line " + std::to_string(a.line) +
                                    ") is used by no level: drop it"});
     }
+  if (spelling)
+    for (Problem& p : clue_rule_problems(rows, *spelling)) problems.push_back(std::move(p));
   return problems;
 }
 

@@ -87,9 +87,11 @@ std::vector<std::string> unknown_words(std::string_view text, const Speller& spe
 // from it, which the answer's words may hide ("อนุญาติ" breaks into two real words), or "".
 std::string near_miss(std::string_view answer, const Speller& speller, const Allowance& allowed);
 
+struct ClueLists;  // content/clue_rules.h
 struct Spelling {
   const Speller& speller;
   const Allowance& allowed;
+  const ClueLists* lists = nullptr;  // the function words and the misspellings, when given
 };
 
 // The spelling faults of a Thai answer in plain spelling, and the typography and spelling
@@ -99,7 +101,8 @@ std::vector<std::string> clue_faults(std::string_view clue, const Spelling* spel
 
 // Every content rule; odd_unit_levels may hold units of another shape (at most two levels).
 // The words of the Thai answers and of the clues are checked only when a speller is given;
-// then every allowed word must also stand somewhere in the file.
+// then every allowed word must also stand somewhere in the file, and with the lists the clues
+// answer to the leak, neighbour and misspelling rules too (content/clue_rules.h).
 std::vector<Problem> check_levels(std::string_view file, const std::vector<int>& odd_unit_levels = {},
                                   const Spelling* spelling = nullptr);
 

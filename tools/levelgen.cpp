@@ -2,10 +2,11 @@
 // the content rules and the Thai dictionary, and turns plain-spelt batches into the file's "-"
 // unit form, checking their spelling and typography on the way.
 //   levelgen generate LEVELS.tsv OUT.cpp
-//   levelgen check LEVELS.tsv [--odd-unit LEVEL]... [--dict DICT] [--allow ALLOW.tsv]
-//   levelgen import [--dict DICT] [--allow ALLOW.tsv] BATCH.tsv... > LEVELS.tsv
+//   levelgen check LEVELS.tsv [--odd-unit LEVEL]... [LISTS]
+//   levelgen import [LISTS] BATCH.tsv... > LEVELS.tsv
 //     (a batch line: level, plain Thai, English, clues)
-// DICT is hunspell's dictionary without ".aff"/".dic"; both default to what the build found.
+//   LISTS: [--dict DICT] [--allow ALLOW.tsv] [--function-words WORDS.tsv] [--misspellings WRONG.tsv]
+// DICT is hunspell's dictionary without ".aff"/".dic"; all default to what the build found.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "content/clue_rules.h"
 #include "content/level_rules.h"
 #include "tools/thai_speller.h"
 
@@ -23,6 +25,12 @@
 #endif
 #ifndef QUILLARO_ALLOWANCE
 #define QUILLARO_ALLOWANCE ""
+#endif
+#ifndef QUILLARO_FUNCTION_WORDS
+#define QUILLARO_FUNCTION_WORDS ""
+#endif
+#ifndef QUILLARO_MISSPELLINGS
+#define QUILLARO_MISSPELLINGS ""
 #endif
 
 namespace {
@@ -93,13 +101,44 @@ int generate(const std::string& in_path, const std::string& out_path) {
   return out ? 0 : 1;
 }
 
-// The dictionary and the allowance, loaded together: a check without them would pass anything.
+// The dictionary and the lists, loaded together: a check without them would pass anything.
 struct Dictionary {
   std::unique_ptr<q::ThaiSpeller> speller;
-  q::Allowance allowed;
+  q::Allowance allowed, function_words;
+  q::Misspellings misspellings;
+  q::ClueLists lists{function_words, misspellings};
+  q::Spelling spelling() const { return {*speller, allowed, &lists}; }
 };
 
-bool load_dictionary(const std::string& dict, const std::string& allow_path, Dictionary& out) {
+struct ListPaths {
+  std::string dict = QUILLARO_TH_DICT, allow = QUILLARO_ALLOWANCE, function_words = QUILLARO_FUNCTION_WORDS,
+              misspellings = QUILLARO_MISSPELLINGS;
+};
+
+// Reads one list; its problems are reported under its path.
+template <class Parse>
+bool load_list(const std::string& path, const char* option, Parse parse) {
+  std::string text;
+  if (!read_file(path, text)) {
+    std::cerr << (path.empty() ? std::string("no list given (") + option + ")" : path + ": cannot read") << "\n";
+    return false;
+  }
+  std::vector<q::Problem> problems;
+  parse(text, problems);
+  for (const auto& p : problems) std::cerr << path << ":" << p.line << ": " << p.text << "\n";
+  return problems.empty();
+}
+
+bool load_dictionary(const ListPaths& paths, Dictionary& out) {
+  if (!load_list(paths.function_words, "--function-words", [&](const std::string& t, std::vector<q::Problem>& p) {
+        out.function_words = q::parse_allowance(t, p);
+      }) ||
+      !load_list(paths.misspellings, "--misspellings", [&](const std::string& t, std::vector<q::Problem>& p) {
+        out.misspellings = q::parse_misspellings(t, p);
+      }))
+    return false;
+  const std::string& dict = paths.dict;
+  const std::string& allow_path = paths.allow;
   std::string error;
   out.speller = q::ThaiSpeller::open(dict, error);
   if (!out.speller) {
@@ -125,7 +164,7 @@ int check(const std::string& path, const std::vector<int>& odd, const Dictionary
     std::cerr << path << ": cannot read\n";
     return 1;
   }
-  q::Spelling spelling{*d.speller, d.allowed};
+  q::Spelling spelling = d.spelling();
   auto problems = q::check_levels(text, odd, &spelling);
   for (const auto& p : problems) std::cerr << path << ":" << p.line << ": " << p.text << "\n";
   if (!problems.empty()) {
@@ -162,12 +201,15 @@ int import(const std::vector<std::string>& paths, const Dictionary& d) {
         status = 1;
         continue;
       }
-      q::Spelling spelling{*d.speller, d.allowed};
+      q::Spelling spelling = d.spelling();
       std::vector<std::string> faults;
       for (const std::string& fault : q::answer_spelling(f[1], spelling)) faults.push_back("Thai answer: " + fault);
       std::istringstream clues(f[3]);
-      for (std::string clue; std::getline(clues, clue, '#');)
+      for (std::string clue; std::getline(clues, clue, '#');) {
         for (const std::string& fault : q::clue_faults(clue, &spelling)) faults.push_back("clue \"" + clue + "\": " + fault);
+        if (std::string leak = q::clue_leak(q::thai_units(units), clue, *d.speller, d.function_words); !leak.empty())
+          faults.push_back("clue \"" + clue + "\" gives away " + leak);
+      }
       if (!faults.empty()) {
         for (const auto& fault : faults) std::cerr << path << ":" << n << ": " << fault << "\n";
         status = 1;
@@ -187,13 +229,17 @@ int main(int argc, char** argv) {
   if (a.size() >= 2 && (a[0] == "check" || a[0] == "import")) {
     std::vector<int> odd;
     std::vector<std::string> files;
-    std::string dict = QUILLARO_TH_DICT, allow = QUILLARO_ALLOWANCE;
+    ListPaths paths;
     for (std::size_t i = 1; i < a.size(); ++i) {
       bool has_value = i + 1 < a.size();
       if (a[i] == "--dict" && has_value) {
-        dict = a[++i];
+        paths.dict = a[++i];
       } else if (a[i] == "--allow" && has_value) {
-        allow = a[++i];
+        paths.allow = a[++i];
+      } else if (a[i] == "--function-words" && has_value) {
+        paths.function_words = a[++i];
+      } else if (a[i] == "--misspellings" && has_value) {
+        paths.misspellings = a[++i];
       } else if (a[i] == "--odd-unit" && has_value && a[0] == "check") {
         const std::string& v = a[++i];
         int level = 0;
@@ -215,10 +261,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     Dictionary d;
-    if (!load_dictionary(dict, allow, d)) return 1;
+    if (!load_dictionary(paths, d)) return 1;
     return a[0] == "check" ? check(files[0], odd, d) : import(files, d);
   }
-  std::cerr << "usage: levelgen generate LEVELS.tsv OUT.cpp | check LEVELS.tsv [--odd-unit LEVEL]... [--dict DICT] "
-               "[--allow ALLOW.tsv] | import [--dict DICT] [--allow ALLOW.tsv] BATCH.tsv...\n";
+  std::cerr << "usage: levelgen generate LEVELS.tsv OUT.cpp | check LEVELS.tsv [--odd-unit LEVEL]... [LISTS] | "
+               "import [LISTS] BATCH.tsv...\n  LISTS: [--dict DICT] [--allow ALLOW.tsv] [--function-words WORDS.tsv] "
+               "[--misspellings WRONG.tsv]\n";
   return 2;
 }

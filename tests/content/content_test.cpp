@@ -42,7 +42,9 @@ TEST(ThaiToUnits, CutsPlainSpellingIntoLetterWithMarks) {
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(thai_to_units(c.word, out), c.ok) << c.word;
-    if (c.ok) EXPECT_EQ(out, c.units);
+    if (c.ok) {
+      EXPECT_EQ(out, c.units);
+    }
   }
 }
 

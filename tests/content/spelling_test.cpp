@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "content/clue_rules.h"
 #include "content/level_rules.h"
 #include "tools/thai_speller.h"
 
@@ -108,7 +109,7 @@ const std::string kHeader = "level\tth\ten\tclues\n";
 TEST(CheckerSpelling, JudgesTheJoinedAnswerAndEachClueOnItsLine) {
   const SmallSpeller s = small_speller();
   const Allowance allowed = allow({"กาวน์"});
-  const Spelling spelling{s, allowed};
+  const Spelling spelling{s, allowed, nullptr};
   const std::string file = kHeader +
                            "0\tช้-า-ง-\tElephant\tสวมกาวน์ขาว#ช้าง#เบา ๆ\n"   // the units alone are no words
                            "1\tช้-า-ง-ง-\tElephants\tช้าง#ช้าง#ช้าง\n"
@@ -126,7 +127,7 @@ TEST(CheckerSpelling, JudgesTheJoinedAnswerAndEachClueOnItsLine) {
 TEST(CheckerSpelling, RefusesAnAllowedWordNoLevelUses) {
   const SmallSpeller s = small_speller();
   const Allowance allowed = allow({"กาวน์", "ฮู้ด"});
-  const Spelling spelling{s, allowed};
+  const Spelling spelling{s, allowed, nullptr};
   auto problems = check_levels(kHeader + "0\tช้-า-ง-\tElephant\tสวมกาวน์ขาว#ช้าง#ช้าง\n", {}, &spelling);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].line, 0);
@@ -165,6 +166,37 @@ TEST(Allowance, IsAReviewedListOfThaiWordsEachWithItsReason) {
   EXPECT_NE(known[0].text.find("\"ช้าง\" is in the dictionary"), std::string::npos);
 }
 
+TEST(Misspellings, AreFoundWhereverTheyStandButNotInsideTheRightForm) {
+  std::vector<Problem> problems;
+  const Misspellings list =
+      parse_misspellings("wrong\tright\nเหล็กไน\tเหล็กใน\nอุโมง\tอุโมงค์\nเบเกอรี่\tเบเกอรี\n", problems);
+  ASSERT_TRUE(problems.empty());
+  EXPECT_EQ(misspellings_in("มีเหล็กไนที่ก้น", list), Words{"\"เหล็กไน\" is a misspelling of \"เหล็กใน\""});
+  EXPECT_EQ(misspellings_in("ลอดอุโมงค์ยาว", list), Words{});
+  EXPECT_EQ(misspellings_in("อุโมงค์หรืออุโมง", list).size(), 1u);
+  EXPECT_EQ(misspellings_in("ร้านเบเกอรี่", list).size(), 1u);
+  EXPECT_EQ(misspellings_in("ร้านเบเกอรี", list), Words{});
+
+  struct Case {
+    std::string file, expect;
+    int line;
+  } cases[] = {
+      {"เหล็กไน\tเหล็กใน\n", "header", 1},
+      {"wrong\tright\nเหล็กไน\n", "needs a wrong", 2},
+      {"wrong\tright\nเหล็กไน\tiron\n", "needs a wrong", 2},
+      {"wrong\tright\nเหล็กใน\tเหล็กใน\n", "its own right form", 2},
+      {"wrong\tright\nเหล็กไน\tเหล็กใน\nเหล็กไน\tเหล็กใน\n", "repeats line 2", 3},
+      {"wrong\tright\nแครอท\tแครอต\nแครอต\tแคร์รอต\n", "is listed as wrong", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<Problem> p;
+    parse_misspellings(c.file, p);
+    ASSERT_EQ(p.size(), 1u) << c.file;
+    EXPECT_EQ(p[0].line, c.line) << c.file;
+    EXPECT_NE(p[0].text.find(c.expect), std::string::npos) << c.file << " -> " << p[0].text;
+  }
+}
+
 // [The real dictionary] hunspell-th and libthai as the tool runs them.
 class RealDictionary : public ::testing::Test {
  protected:
@@ -180,13 +212,65 @@ ThaiSpeller* RealDictionary::speller_ = nullptr;
 
 TEST_F(RealDictionary, PassesRightSpellingAndCatchesCommonMisspellings) {
   const Allowance none;
-  const Spelling spelling{*speller_, none};
+  const Spelling spelling{*speller_, none, nullptr};
   for (const char* good : {"สบู่", "อนุญาต", "น้ำขึ้นให้รีบตัก", "ถั่วฝักยาว", "หอยทาก"})
     EXPECT_TRUE(answer_spelling(good, spelling).empty()) << good;
   for (const char* bad : {"สบุ่", "อนุญาติ", "กระเพรา", "ช้างง", "สังเกตุ"})
     EXPECT_FALSE(answer_spelling(bad, spelling).empty()) << bad;
   EXPECT_TRUE(clue_faults("ก้อนลื่น ๆ มีกลิ่นหอม เกิดฟอง", &spelling).empty());
   EXPECT_EQ(clue_faults("ก้อนลื่น ๆ มีกลิ่นหอม เกิดฝอง", &spelling).size(), 1u);
+}
+
+std::vector<std::string> units_of(const char* word) {
+  std::string units;
+  EXPECT_TRUE(thai_to_units(word, units)) << word;
+  return thai_units(units);
+}
+
+TEST_F(RealDictionary, ALeakIsAWordOfTheAnswerOrWholeSyllablesOfIt) {
+  const Allowance none, function_words = allow({"ความ"});
+  struct Case {
+    const char* answer;
+    const char* clue;
+    const char* leak;  // "" when the clue gives nothing away
+  } cases[] = {
+      {"แม่ค้า", "ร้องเรียกลูกค้าให้แวะ", "\"ค้า\""},      // inside a word of the clue
+      {"วันครู", "วันหยุดของโรงเรียน", "word \"วัน\""},
+      {"ชิงช้าสวรรค์", "หมุนช้า ๆ", "\"ช้า\""},
+      {"งู", "งูบางชนิดมีพิษ", "word \"งู\""},
+      {"จาน", "ทำจากกระเบื้อง", ""},                    // "จา" is no syllable of จาน
+      {"ประทัด", "จุดแล้วระเบิด", ""},
+      {"นกฮูก", "ออกหากินกลางคืน", ""},                  // the letters meet across two words
+      {"ความอดทน", "ความลำบากที่แบกไว้", ""},             // a function word tells nothing
+  };
+  for (const auto& c : cases) {
+    std::string leak = clue_leak(units_of(c.answer), c.clue, *speller_, function_words);
+    if (*c.leak == 0)
+      EXPECT_EQ(leak, "") << c.answer << " / " << c.clue;
+    else
+      EXPECT_NE(leak.find(c.leak), std::string::npos) << c.answer << " / " << c.clue << " -> " << leak;
+  }
+  EXPECT_NE(clue_leak(units_of("ความอดทน"), "ความลำบากที่แบกไว้", *speller_, none), "");
+}
+
+TEST_F(RealDictionary, AClueNamesNoAnswerOfALevelWithinFiftyOfIt) {
+  const Allowance none, function_words;
+  const Misspellings misspellings;
+  const ClueLists lists{function_words, misspellings};
+  const Spelling spelling{*speller_, none, &lists};
+  auto problems_at = [&](int distance) {
+    std::string file = "level\tth\ten\tclues\n0\tม้-า-\tHorse\tวิ่งเร็ว#มีแผงคอ#คนขี่\n";
+    for (int i = 1; i < distance; ++i)  // answers no clue holds
+      file += std::to_string(i) + "\t" + utf8_encode(0x0E01 + i % 40) + "-" + utf8_encode(0x0E01 + i / 40) + "-\tA\ta#b#c\n";
+    file += std::to_string(distance) + "\tล-า-\tDonkey\tคล้ายม้าแต่หูยาว#ร้องเสียงดัง#ขนของบนเขา\n";
+    std::vector<Problem> ignored;
+    return clue_rule_problems(parse_levels(file, ignored), spelling);
+  };
+  auto near = problems_at(kNeighbourReach);
+  ASSERT_EQ(near.size(), 1u);
+  EXPECT_EQ(near[0].line, kNeighbourReach + 2);
+  EXPECT_NE(near[0].text.find("names \"ม้า\", the answer of level 0"), std::string::npos) << near[0].text;
+  EXPECT_TRUE(problems_at(kNeighbourReach + 1).empty());
 }
 
 TEST_F(RealDictionary, BreaksThaiIntoWordsThatJoinBackIntoTheText) {
@@ -244,6 +328,32 @@ TEST_F(LevelTool, CheckRefusesAMisspeltAnswerAndCannotRunWithoutItsDictionary) {
   ToolRun wrong = run("check " + levels + " --allow " + allow + " --dict '" + (dir / "empty").string() + "'");
   EXPECT_EQ(wrong.status, 1);
   EXPECT_NE(wrong.err.find("does not look like a Thai dictionary"), std::string::npos) << wrong.err;
+}
+
+TEST_F(LevelTool, CheckRefusesLeaksNeighboursAndMisspellingsEachOnItsLine) {
+  const std::string fixtures = std::string(QUILLARO_SOURCE_DIR) + "/tests/content/";
+  const std::string allow = file("allow.tsv", "word\treason\n");
+  struct Case {
+    const char* fixture;
+    std::vector<const char*> expect;
+  } cases[] = {
+      {"leaks.tsv",
+       {":2: clue 2 \"ร้องเรียกลูกค้าให้แวะ\" gives away 2 of the answer's units in a row, \"ค้า\"",
+        ":3: clue 2 \"หมุนช้า ๆ ขึ้นไปบนที่สูง\" gives away", ":4: clue 3 \"งูบางชนิดมีพิษ\" gives away the answer's word"}},
+      {"neighbours.tsv", {":3: clue 1 \"คล้ายม้าแต่หูยาว\" names \"ม้า\", the answer of level 0"}},
+      {"misspelt.tsv",
+       {":2: clue 2 \"มีเหล็กไน ต่อยแล้วเจ็บ\": \"เหล็กไน\" is a misspelling of \"เหล็กใน\"",
+        ":3: Thai answer \"แครอท\": \"แครอท\" is a misspelling of \"แคร์รอต\""}},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = run("check '" + fixtures + c.fixture + "' --allow " + allow);
+    EXPECT_EQ(r.status, 1) << c.fixture;
+    for (const char* e : c.expect) EXPECT_NE(r.err.find(e), std::string::npos) << c.fixture << ": " << e << "\n" << r.err;
+  }
+  ToolRun lists = run("check '" + fixtures + "neighbours.tsv' --allow " + allow + " --misspellings " +
+                      file("wrong.tsv", "wrong\tright\nเหล็กไน\tเหล็กไน\n"));
+  EXPECT_EQ(lists.status, 1);
+  EXPECT_NE(lists.err.find("wrong.tsv:2: \"เหล็กไน\" is given as its own right form"), std::string::npos) << lists.err;
 }
 
 TEST_F(LevelTool, ImportKeepsOnlyTheLinesThatAreSpeltAndSpacedRight) {

@@ -230,6 +230,8 @@ void Game::run_updates() {
     }
     for (const TypedKey& k : std::exchange(keys_, {}))
       if (!each_active([&](Object& o) { o.on_key(*this, k); })) return;
+    if (const double dy = std::exchange(wheel_dy_, 0); dy != 0)
+      if (!each_active([&](Object& o) { o.on_wheel(*this, dy); })) return;
   }
 
   // 4. step
@@ -314,6 +316,7 @@ void Game::frame() {
   graveyard_.clear();
   back_down_ = false;
   keys_.clear();
+  wheel_dy_ = 0;  // a scroll while a dialog holds the screen goes nowhere
   touch_.pressed = touch_.released = false;
   ++frames_;
 }

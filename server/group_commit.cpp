@@ -13,10 +13,12 @@ void GroupCommit::write(std::string key, std::function<void(std::vector<Ranked>&
   queue_.push_back(me);
   while (!me->done) {
     if (leading_) {
-      if (cv_.wait_until(lk, deadline) == std::cv_status::timeout && !me->done) {
+      if (me->cv.wait_until(lk, deadline) == std::cv_status::timeout && !me->done) {
         // Not yet started: it never will be. Started: its commit may still land, but
         // nobody is told it did.
         if (!me->started) queue_.erase(std::find(queue_.begin(), queue_.end(), me));
+        // It may have been the one called to lead: pass that on.
+        if (!leading_ && !queue_.empty()) queue_.front()->cv.notify_one();
         throw StorageUnavailable("database timeout");
       }
       continue;
@@ -28,23 +30,31 @@ void GroupCommit::write(std::string key, std::function<void(std::vector<Ranked>&
     queue_.erase(queue_.begin(), queue_.begin() + long(n));
     for (auto& w : batch) w->started = true;
     lk.unlock();
+    Rows rows;
     try {
-      runner_(batch, Clock::now() + timeout_);
+      runner_(batch, Clock::now() + timeout_, rows);
     } catch (...) {
       for (auto& w : batch)
         if (!w->error) w->error = std::current_exception();
     }
+    // The next batch may go to the database while this one's news is passed on: the first
+    // writer waiting leads it.
     lk.lock();
-    for (auto& w : batch) w->done = true;
     leading_ = false;
-    cv_.notify_all();
+    if (!queue_.empty()) queue_.front()->cv.notify_one();
+    lk.unlock();
+    if (!rows.empty()) committed_(rows);
+    lk.lock();
+    for (auto& w : batch) {
+      w->done = true;
+      w->cv.notify_one();
+    }
   }
   lk.unlock();
   if (me->error) std::rethrow_exception(me->error);
 }
 
-void run_batch(GroupCommit::Batch& batch, const Transaction& tx,
-               const std::function<void(const std::vector<Ranked>&)>& committed) {
+void run_batch(GroupCommit::Batch& batch, const Transaction& tx, GroupCommit::Rows& committed) {
   std::stable_sort(batch.begin(), batch.end(),
                    [](const auto& a, const auto& b) { return a->key < b->key; });
   auto abandon = [&] {
@@ -59,7 +69,7 @@ void run_batch(GroupCommit::Batch& batch, const Transaction& tx,
     tx.begin();
     for (auto& w : batch) w->work(rows);
     tx.commit();
-    committed(rows);
+    committed.insert(committed.end(), rows.begin(), rows.end());
     return;
   } catch (const StorageUnavailable&) {
     abandon();
@@ -74,7 +84,7 @@ void run_batch(GroupCommit::Batch& batch, const Transaction& tx,
       tx.begin();
       w->work(rows);
       tx.commit();
-      committed(rows);
+      committed.insert(committed.end(), rows.begin(), rows.end());
     } catch (const StorageUnavailable&) {
       abandon();
       throw;

@@ -26,23 +26,28 @@ class GroupCommit {
     std::function<void(std::vector<Ranked>&)> work;
     bool started = false, done = false;
     std::exception_ptr error;
+    std::condition_variable cv;  // its writer waits here alone: for its commit, or its turn to lead
   };
   using Batch = std::vector<std::shared_ptr<Write>>;
-  // Runs a batch in a transaction and sets each write's error; called by one thread at a time.
-  using Runner = std::function<void(Batch&, Clock::time_point deadline)>;
+  using Rows = std::vector<Ranked>;
+  // Runs a batch in a transaction, sets each write's error and adds the rows committed;
+  // called by one thread at a time.
+  using Runner = std::function<void(Batch&, Clock::time_point deadline, Rows& committed)>;
+  // Told what a batch committed before its writers return, while the next batch runs.
+  using Committed = std::function<void(const Rows&)>;
 
-  GroupCommit(Runner runner, std::chrono::milliseconds timeout, std::size_t max_batch = 256)
-      : runner_(std::move(runner)), timeout_(timeout), max_batch_(max_batch) {}
+  GroupCommit(Runner runner, Committed committed, std::chrono::milliseconds timeout, std::size_t max_batch = 256)
+      : runner_(std::move(runner)), committed_(std::move(committed)), timeout_(timeout), max_batch_(max_batch) {}
 
   // Throws the write's error, or StorageUnavailable past the deadline.
   void write(std::string key, std::function<void(std::vector<Ranked>&)> work);
 
  private:
   Runner runner_;
+  Committed committed_;
   std::chrono::milliseconds timeout_;
   std::size_t max_batch_;
   std::mutex mu_;
-  std::condition_variable cv_;
   Batch queue_;
   bool leading_ = false;
 };
@@ -53,7 +58,6 @@ class GroupCommit {
 struct Transaction {
   std::function<void()> begin, commit, rollback;
 };
-void run_batch(GroupCommit::Batch& batch, const Transaction& tx,
-               const std::function<void(const std::vector<Ranked>&)>& committed);
+void run_batch(GroupCommit::Batch& batch, const Transaction& tx, GroupCommit::Rows& committed);
 
 }  // namespace q::server

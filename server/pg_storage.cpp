@@ -182,7 +182,8 @@ class PostgresStorage final : public Storage {
  public:
   PostgresStorage(const std::string& conninfo, const StorageOptions& o)
       : conninfo_(conninfo), o_(o),
-        commits_([this](GroupCommit::Batch& b, Clock::time_point deadline) { run(b, deadline); },
+        commits_([this](GroupCommit::Batch& b, Clock::time_point deadline, GroupCommit::Rows& rows) { run(b, deadline, rows); },
+                 [this](const GroupCommit::Rows& rows) { committed(rows); },
                  o.timeout) {
     auto first = std::make_unique<Connection>(conninfo, o.timeout, &debug_log_);
     auto deadline = [&] { return Clock::now() + o.timeout; };
@@ -324,7 +325,7 @@ class PostgresStorage final : public Storage {
   };
 
   // One transaction for the whole batch, on one connection held for it.
-  void run(GroupCommit::Batch& batch, Clock::time_point deadline) {
+  void run(GroupCommit::Batch& batch, Clock::time_point deadline, GroupCommit::Rows& rows) {
     Lease c(*this);
     DatabaseTimer timed(metrics_);
     if (metrics_) metrics_->commit_batch(int(batch.size()));
@@ -333,7 +334,7 @@ class PostgresStorage final : public Storage {
     Transaction tx{[&] { tx_->exec("BEGIN", deadline_); }, [&] { tx_->exec("COMMIT", deadline_); },
                    [&] { tx_->exec("ROLLBACK", deadline_); }};
     try {
-      run_batch(batch, tx, [&](const std::vector<Ranked>& rows) { committed(rows); });
+      run_batch(batch, tx, rows);
     } catch (...) {
       tx_ = nullptr;
       throw;

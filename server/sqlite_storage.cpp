@@ -165,7 +165,8 @@ class SqliteStorage final : public Storage {
       : hold_(o.hold),
         timeout_ms_(o.timeout.count()),
         writer_(path, o.timeout),
-        commits_([this](GroupCommit::Batch& b, auto deadline) { run(b, deadline); }, o.timeout) {
+        commits_([this](GroupCommit::Batch& b, auto deadline, GroupCommit::Rows& rows) { run(b, deadline, rows); },
+                 [this](const GroupCommit::Rows& rows) { committed(rows); }, o.timeout) {
     writer_.exec("PRAGMA journal_mode=WAL");
     writer_.exec("PRAGMA synchronous=FULL");
     writer_.exec(sql::kSqliteSchema);
@@ -287,7 +288,7 @@ class SqliteStorage final : public Storage {
   }
 
  private:
-  void run(GroupCommit::Batch& batch, GroupCommit::Clock::time_point deadline) {
+  void run(GroupCommit::Batch& batch, GroupCommit::Clock::time_point deadline, GroupCommit::Rows& rows) {
     std::lock_guard lock(write_mu_);
     DatabaseTimer timed(metrics_);
     if (metrics_) metrics_->commit_batch(int(batch.size()));
@@ -296,7 +297,7 @@ class SqliteStorage final : public Storage {
                    [&] { writer_.run("COMMIT").done(); },
                    [&] { writer_.run("ROLLBACK").done(); }};
     try {
-      run_batch(batch, tx, [&](const std::vector<Ranked>& rows) { committed(rows); });
+      run_batch(batch, tx, rows);
     } catch (...) {
       interrupter_->disarm();
       throw;

@@ -11,7 +11,7 @@
 #   Shared      submissions a second with one and with four servers on one PostgreSQL
 #   Crash       acknowledged scores found after kill -9 (bench/server/crash.sh)
 # Knobs: WORKERS (server threads = nginx workers, default 4), CONNS (1000), SECONDS_EACH (10),
-# SUBMIT_CONNS (64), PLAYERS (5000), ROUNDS (3), PARTS ("toplist busy submit shared crash").
+# SUBMIT_CONNS (256), PLAYERS (5000), ROUNDS (3), PARTS ("toplist busy submit shared crash").
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +19,7 @@ root=$(cd "$here/../.." && pwd)
 workers=${WORKERS:-4}
 conns=${CONNS:-1000}
 secs=${SECONDS_EACH:-10}
-submit_conns=${SUBMIT_CONNS:-64}
+submit_conns=${SUBMIT_CONNS:-256}
 players=${PLAYERS:-5000}
 rounds=${ROUNDS:-3}
 parts=" ${PARTS:-toplist busy submit shared crash} "
@@ -44,7 +44,7 @@ start_server() {
   local fifo="$work/fifo.$RANDOM"
   mkfifo "$fifo"
   "$build/quillaro-server" --listen 127.0.0.1:0 --threads "$workers" --score-rate 1000000 \
-    --address-rate 1000000 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
+    --address-rate 1000000 --max-conns-per-address 1000000 --db-threads 512 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
   pids+=($!)
   local line
   read -r line < "$fifo"

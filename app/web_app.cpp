@@ -40,7 +40,7 @@ WebApp::WebApp(WebOptions options, WebFiles files)
       device_(kScreenHeight),
       share_(files_) {
   Settings settings = web_settings(options_);
-  standins_ = std::make_unique<DesktopStandins>(files_, device_, "", settings.get("ad_standins") != "0");
+  standins_ = std::make_unique<DesktopStandins>(files_, "", settings.get("ad_standins") != "0");
   DesktopStandins& s = *standins_;
   services_.reset(new Services{renderer_, audio_, files_, http_, images_, device_, s.ads, s.ads, s.facebook, share_,
                                s.game_services, &log_});

@@ -16,3 +16,11 @@ bool write_new_file(const std::string&, const std::string&) {
 }
 
 }  // namespace q::os
+
+namespace q::os {
+
+// A page starts no programs: the desktop share sheet's "Open image" never opens anything here.
+void XdgOpener::open(const std::string&) { state_ = State::failed; }
+Opener::State XdgOpener::state() { return state_; }
+
+}  // namespace q::os

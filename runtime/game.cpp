@@ -183,6 +183,7 @@ void Game::key_typed(TypedKey key) { keys_.push_back(std::move(key)); }
 
 void Game::run_updates() {
   // 1. replies
+  services_.renderer.poll_pictures();
   services_.images.poll();
   services_.facebook.poll();
   for (auto& r : services_.http.poll()) http_replies_.push_back(std::move(r));

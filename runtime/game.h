@@ -3,7 +3,8 @@
 //
 // [Lifecycle contract] Held by tests/runtime/lifecycle_test.cpp.
 //  One frame runs these phases, in this order, over the active objects of the screen:
-//   1. replies   — finished image loads become sprites, social graph replies fill their maps;
+//   1. replies   — pictures asked of the renderer for sharing are handed over, finished
+//                  image loads become sprites, social graph replies fill their maps;
 //                  HTTP replies collected since the
 //                  last frame, then native dialog replies,
 //                  each offered to every active object in creation order.

@@ -18,6 +18,7 @@
 
 namespace q {
 namespace {
+constexpr double kWheelStep = 60;  // screen px a wheel notch scrolls: one ranking row
 
 double ms_since(Uint64& mark) {
   Uint64 now = SDL_GetPerformanceCounter();
@@ -248,6 +249,11 @@ bool Desktop::handle(const SDL_Event& e) {
     }
     case SDL_KEYDOWN:
       if (auto k = edit_key(e.key.keysym.sym)) in.key(*k, e.key.repeat != 0);
+      break;
+    case SDL_MOUSEWHEEL:
+      // Wheels give y > 0 for "away from the user", which scrolls up.
+      if (e.wheel.which != SDL_TOUCH_MOUSEID)
+        game_->wheel(-double(e.wheel.y) * kWheelStep * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1));
       break;
     case SDL_TEXTINPUT: in.text(e.text.text); break;
     case SDL_TEXTEDITING: in.composition(e.edit.text); break;

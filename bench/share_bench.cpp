@@ -1,18 +1,25 @@
 // What a share costs the frame it happens in, against the frame's whole budget (1/60 s): a tap
 // on an empty spot of the game screen, on the feed button (its screenshot) and on the share
-// button (the share image), each picture drawn by the desktop renderer and encoded as PNG.
-// Run: make bench
+// button (the share image), in the desktop game, whose pictures are encoded off the frame.
+// The picture's own encoding, which arrives frames later, is reported beside it. Run: make bench
 #if QUILLARO_DESKTOP
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <stdlib.h>
 
-#include "app/desktop.h"
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/desktop_app.h"
 #include "outreach/share.h"
-#include "tests/harness.h"
+#include "platform/overlay.h"
 
 namespace q {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The reference: a frame's time at 60 frames a second, as a tap must fit in it.
 void frame_budget(benchmark::State& state) {
@@ -20,25 +27,59 @@ void frame_budget(benchmark::State& state) {
 }
 BENCHMARK(frame_budget)->Name("ShareTap:frame_budget_1_60s")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void tap_on_game_screen(benchmark::State& state, double x, double y) {
-  test::Harness h;
-  h.platform().renderer.set_rasteriser(rasterise);
-  h.launch_to("room1");
-  h.game().globals().Auth = 1;
-  h.game().script([&] { h.game().goto_room("room0"); });
-  h.run_frames(2);
+bool sheet_open(Game& g) {
+  for (Overlay* o : g.services().overlays)
+    if (o->open()) return true;
+  return false;
+}
+
+void tap_on_game_screen(benchmark::State& state, double x, double y, const std::string& picture) {
+  std::string tmpl = (fs::temp_directory_path() / "quillaro-share-bench-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  double arrival_ms = 0;
   for (auto _ : state) {
-    h.tap(x, y);
     state.PauseTiming();
-    h.log().drain();
+    Options o;
+    o.save_dir = tmpl;
+    o.seed_given = true;
+    auto d = std::make_unique<Desktop>(o, WindowSize{540, 960, true});
+    d->start();
+    Game& g = d->game();
+    g.globals().Auth = 1;
+    g.script([&] { g.goto_room("room0"); });
+    for (int i = 0; i < 3; ++i) d->frame();
+    std::error_code ec;
+    if (!picture.empty()) fs::remove(fs::path(tmpl) / picture, ec);
+    state.ResumeTiming();
+    // The tap: its press and its release, each a frame.
+    g.touch_down(x, y);
+    d->frame();
+    g.touch_up(x, y);
+    d->frame();
+    state.PauseTiming();
+    auto asked = std::chrono::steady_clock::now();
+    for (int i = 0; !picture.empty() && !fs::exists(fs::path(tmpl) / picture, ec) && i < 600; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      d->frame();
+    }
+    arrival_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+    if (!picture.empty() && !fs::exists(fs::path(tmpl) / picture, ec)) state.SkipWithError("the picture never came");
+    if (picture == kShareImageFile && !sheet_open(g)) state.SkipWithError("the share sheet did not open");
+    d.reset();
     state.ResumeTiming();
   }
-  state.counters["png_bytes"] = double(h.files().files.count(kShareImageFile) ? h.files().files[kShareImageFile].size()
-                                                                              : h.files().files[kScreenshotFile].size());
+  if (!picture.empty()) state.counters["picture_after_ms"] = arrival_ms / double(state.iterations());
+  fs::remove_all(tmpl);
 }
-BENCHMARK_CAPTURE(tap_on_game_screen, empty, 320.0, 480.0)->Name("ShareTap:empty_spot")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(tap_on_game_screen, feed, 488.0, 664.0)->Name("ShareTap:feed_button_screenshot")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(tap_on_game_screen, share, 580.0, 664.0)->Name("ShareTap:share_button_image")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tap_on_game_screen, empty, 320.0, 480.0, std::string())
+    ->Name("ShareTap:empty_spot")->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tap_on_game_screen, feed, 488.0, 664.0, kScreenshotFile)
+    ->Name("ShareTap:feed_button_screenshot")->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tap_on_game_screen, share, 580.0, 664.0, kShareImageFile)
+    ->Name("ShareTap:share_button_image")->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace q

@@ -1,6 +1,7 @@
-// [SECTION] lists  [SECTION] rows  [SECTION] scrolling  [SECTION] score submission
+// [SECTION] rows  [SECTION] scrolling  [SECTION] score submission
 #include "online/ranking.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "online/protocol.h"
@@ -9,13 +10,13 @@
 
 namespace q {
 namespace {
-constexpr double kRowStep = 60;
 constexpr Color kGrey{128, 128, 128, 255};
 constexpr Color kYellow{255, 255, 0, 255};
 constexpr Color kCard{0x24, 0x37, 0x5F, 255};
 constexpr Color kOwnRim{0xF2, 0xC1, 0x4E, 255};
 constexpr Color kWaiting{0x5A, 0x6B, 0x8C, 255};
 constexpr double kNameClip = 330, kScoreClip = 88;
+constexpr double kMedalX = 18, kMedalY = 39;  // the middle of a one-digit rank in the list font
 constexpr int kScrollStep = 20;
 constexpr double kUpperBound = 0, kLowerBound = 600;
 
@@ -34,31 +35,31 @@ void round_rect(Game& g, double x1, double y1, double x2, double y2, double radi
 }
 }  // namespace
 
-// [SECTION] lists
-
-template <int Rows>
-void RankList<Rows>::on_create(Game& g) {
-  for (int r = 0; r < Rows; ++r) {
-    obj_rank2& row = g.create<obj_rank2>(x, y + kRowStep * r);
-    row.number = r + 1;
-    row.num = 3 * (r + 1);
-  }
-}
-
-template class RankList<10>;
-template class RankList<3>;
-
 // [SECTION] rows
 
 void obj_rank2::on_create(Game& g) {
   list = gsGet_List(g, kListCount);
   name_list.clear();
   spr = kDefaultAvatar;
+  timer[kTimeoutTimer] = g.room_speed() * kTimeoutSeconds;
+}
+
+void obj_rank2::on_timer(Game&, int t) {
+  if (t == kTimeoutTimer && !answered_) failed_ = true;
+}
+
+void obj_rank2::retry(Game& g) {
+  list = gsGet_List(g, kListCount);
+  failed_ = false;
+  timer[kTimeoutTimer] = g.room_speed() * kTimeoutSeconds;
 }
 
 void obj_rank2::on_http(Game& g, const HttpReply& r) {
+  if (r.id == list && r.status < 0 && !answered_) failed_ = true;  // the list says so; the row stays as it was
   if (!gsGet_List_Result(r, list, kListCount, name_list)) return;
   answered_ = true;
+  failed_ = false;
+  timer[kTimeoutTimer] = -1;
   if (!showing() || loaded_) return;
   // Request ids are never reused in a run, so no two rows share an image name.
   spr = "avatar_" + std::to_string(number) + "_" + std::to_string(list);
@@ -94,6 +95,7 @@ void obj_rank2::draw_avatar(Game& g) const {
 }
 
 void obj_rank2::on_draw(Game& g) {
+  if (list_state != ListState::rows) return;  // the list's own card stands for the rows
   const bool shown = showing();
   const std::string rank = std::to_string(number);
   const std::string* name = shown ? &name_list[num + 2] : nullptr;
@@ -101,18 +103,19 @@ void obj_rank2::on_draw(Game& g) {
   const std::string& fac_id = g.globals().fac_id;
 
   if (shown && !fac_id.empty() && name_list[num] == fac_id)
-    round_rect(g, x - 3, y - 3, x + kWidth + 3, y + kHeight + 3, 19, kOwnRim);
-  round_rect(g, x, y, x + kWidth, y + kHeight, 16, kCard);
+    round_rect(g, x - 3, y + kCardTop - 3, x + kWidth + 3, y + kCardBottom + 3, 19, kOwnRim);
+  round_rect(g, x, y + kCardTop, x + kWidth, y + kCardBottom, 16, kCard);
   if (number >= 1 && number <= 3) {
+    // A ring of gold, silver or bronze around the digit, whose yellow reads on its dark middle.
     SpriteDraw disc;
     disc.sprite = "spr_rank_disc";
     disc.frame = number - 1;
-    disc.x = x + 24, disc.y = y + 40;
+    disc.x = x + kMedalX, disc.y = y + kMedalY;
     g.draw_sprite(disc);
   }
   if (!answered_) {  // a list too short for this row leaves it plain, not waiting
-    round_rect(g, x + 120, y + 20, x + 320, y + 44, 12, kWaiting);
-    round_rect(g, x + 460, y + 20, x + 530, y + 44, 12, kWaiting);
+    round_rect(g, x + 120, y + 30, x + 320, y + 48, 9, kWaiting);
+    round_rect(g, x + 460, y + 30, x + 530, y + 48, 9, kWaiting);
   }
 
   static constexpr int kDiagonals[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
@@ -150,6 +153,11 @@ void obj_top::on_hold(Game& g) {
 }
 
 void obj_down::on_step(Game& g) { x = g.view_left + 600, y = g.view_top + 880; }
+
+void obj_down::on_wheel(Game& g, double dy) {
+  if (g.room_height() <= kScreenHeight) return;
+  g.view_top = std::clamp(g.view_top + dy, kUpperBound, kLowerBound);
+}
 
 void obj_down::on_hold(Game& g) {
   alpha = 0.5;

@@ -60,7 +60,7 @@ void help4::on_release(Game& g) {
     s.facebook.feed_dialog(feed_post(g.settings()));
   else
     g.create("obj_Facebook_Init", 0, 0);  // the sign-in, where the catalog has it
-  store_picture(g, kScreenshotFile, s.renderer.screenshot_png());
+  s.renderer.screenshot_png_later([&g](std::string png) { store_picture(g, kScreenshotFile, png); });
 }
 
 // [SECTION] share image
@@ -104,8 +104,9 @@ void obj_sharefiarn::on_release(Game& g) {
   r.end_canvas();
 
   // An image that could not be stored is not shared: the sheet would send an older one.
-  if (store_picture(g, kShareImageFile, r.canvas_png(canvas, 0, 0, kShareImageWidth, kShareImageHeight)))
-    s.share.share_image(kShareImageFile, "");
+  r.canvas_png_later(canvas, 0, 0, kShareImageWidth, kShareImageHeight, [&g](std::string png) {
+    if (store_picture(g, kShareImageFile, png)) g.services().share.share_image(kShareImageFile, "");
+  });
   r.free_canvas(canvas);
 }
 

@@ -2,6 +2,7 @@
 // Implemented by the SDL front end and by the recording double in headless/.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,15 @@ class Renderer {
   // The screenshot is the last whole frame shown.
   virtual std::string canvas_png(int canvas, int x, int y, int w, int h) = 0;
   virtual std::string screenshot_png() = 0;
+  // The same pictures for sharing, where encoding would cost the frame: read as they stand
+  // now, and handed to `done` once encoded, from poll_pictures() in a later frame. A renderer
+  // with nowhere else to encode hands them over at once, inside the call.
+  using PictureDone = std::function<void(std::string png)>;
+  virtual void canvas_png_later(int canvas, int x, int y, int w, int h, PictureDone done) {
+    done(canvas_png(canvas, x, y, w, h));
+  }
+  virtual void screenshot_png_later(PictureDone done) { done(screenshot_png()); }
+  virtual void poll_pictures() {}
   // Turns off the application canvas: from then on the game draws straight to the screen.
   virtual void set_direct_draw() = 0;
 };

@@ -183,6 +183,7 @@ void Game::key_typed(TypedKey key) { keys_.push_back(std::move(key)); }
 
 void Game::run_updates() {
   // 1. replies
+  services_.renderer.poll_pictures();
   services_.images.poll();
   services_.facebook.poll();
   for (auto& r : services_.http.poll()) http_replies_.push_back(std::move(r));
@@ -230,6 +231,8 @@ void Game::run_updates() {
     }
     for (const TypedKey& k : std::exchange(keys_, {}))
       if (!each_active([&](Object& o) { o.on_key(*this, k); })) return;
+    if (const double dy = std::exchange(wheel_dy_, 0); dy != 0)
+      if (!each_active([&](Object& o) { o.on_wheel(*this, dy); })) return;
   }
 
   // 4. step
@@ -314,6 +317,7 @@ void Game::frame() {
   graveyard_.clear();
   back_down_ = false;
   keys_.clear();
+  wheel_dy_ = 0;  // a scroll while a dialog holds the screen goes nowhere
   touch_.pressed = touch_.released = false;
   ++frames_;
 }

@@ -3,7 +3,8 @@
 //
 // [Lifecycle contract] Held by tests/runtime/lifecycle_test.cpp.
 //  One frame runs these phases, in this order, over the active objects of the screen:
-//   1. replies   — finished image loads become sprites, social graph replies fill their maps;
+//   1. replies   — pictures asked of the renderer for sharing are handed over, finished
+//                  image loads become sprites, social graph replies fill their maps;
 //                  HTTP replies collected since the
 //                  last frame, then native dialog replies,
 //                  each offered to every active object in creation order.
@@ -12,7 +13,8 @@
 //   3. touches   — a touch that went down: on_press for every object whose image bounds hold
 //                  the point; a touch held: on_hold likewise; a touch that came up: on_release
 //                  for the objects under the point, then on_global_release for every object.
-//                  Then each key typed since the last frame, in order: on_key for every object.
+//                  Then each key typed since the last frame, in order: on_key for every object;
+//                  then the scroll asked for since the last frame, summed: on_wheel for every object.
 //   4. step      — on_step.
 //   5. motion    — y += vspeed; image_index += image_speed (wrapping); on_outside for an
 //                  object whose bounds have just left the screen.
@@ -73,6 +75,9 @@ class Game {
   void touch_up(double screen_x, double screen_y);
   void back_key();
   void key_typed(TypedKey key);
+  // A scroll of the view by dy screen px, down positive: a mouse wheel on the desktop, a wheel
+  // or a drag in the browser. Handed to the objects with the touches, as on_wheel.
+  void wheel(double dy) { wheel_dy_ += dy; }
   bool ended() const { return ended_; }
   bool touch_held() const { return touch_.down; }
   // Where the last touch came up, in screen units: for release handlers.
@@ -174,6 +179,7 @@ class Game {
   IniStore ini_;
   Dialogs dialogs_;
 
+  double wheel_dy_ = 0;  // scrolled since the last frame
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<std::unique_ptr<Object>> graveyard_;  // freed in cleanup, never mid-handler
   std::string room_;

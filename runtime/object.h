@@ -50,6 +50,7 @@ class Object {
   virtual void on_global_release(Game&) {}  // a touch came up anywhere
   virtual void on_hold(Game&) {}            // a touch is held over the object (every frame)
   virtual void on_key(Game&, const TypedKey&) {}  // a key typed on a keyboard
+  virtual void on_wheel(Game&, double dy) {}      // the player scrolled dy screen px (wheel, drag)
   virtual void on_draw(Game& g) { draw_self(g); }
   virtual void on_draw_end(Game&) {}
   virtual void on_http(Game&, const HttpReply&) {}

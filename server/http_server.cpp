@@ -153,7 +153,9 @@ class Session : public std::enable_shared_from_this<Session> {
     Response r;
     r.status = 503;
     r.body = "server is stopping\n";
-    r.log = log_path_;
+    // What the service would have logged: the path and the query's keys.
+    auto target = parse_target(target_);
+    r.log = target ? target->keys : path_;
     r.note = "still running past the drain";
     reply(r, false);
   }
@@ -225,9 +227,8 @@ class Session : public std::enable_shared_from_this<Session> {
     in.address = address_;
     in.now_ms = unix_ms();
     path_ = in.target.substr(0, in.target.find('?'));
-    // What the service would log, for a reply the drain gives in its place.
-    auto target = parse_target(in.target);
-    log_path_ = target ? target->keys : path_;
+    target_ = in.target;
+    log_path_ = path_;
     phase_ = Phase::handling;
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
     bool keep_alive = req.keep_alive();
@@ -311,7 +312,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_{kHeadLimit};
   std::optional<http::request_parser<http::empty_body>> parser_;
   http::response<http::string_body> res_;
-  std::string method_, path_, log_path_, note_;
+  std::string method_, path_, target_, log_path_, note_;
   int status_ = 0;
   Clock::time_point t0_;
   Phase phase_ = Phase::reading;

@@ -4,7 +4,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(QSDL REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf SDL2_image SDL2_mixer libthai fontconfig libpng)
 
 add_library(quillaro_sdl STATIC ${SDL_SOURCES})
-target_link_libraries(quillaro_sdl PUBLIC quillaro_game quillaro_posix PkgConfig::QSDL)
+# Threads: pictures for sharing are encoded off the frame.
+find_package(Threads REQUIRED)
+target_link_libraries(quillaro_sdl PUBLIC quillaro_game quillaro_posix PkgConfig::QSDL Threads::Threads)
 
 # The art is read at run time from an art/ folder next to the executable (or $QUILLARO_ART).
 set(ART_COPIES "")

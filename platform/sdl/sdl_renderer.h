@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -87,6 +88,9 @@ class SdlRenderer : public Renderer {
   bool save_screenshot_png(const std::string& path) override;
   std::string canvas_png(int canvas, int x, int y, int w, int h) override;
   std::string screenshot_png() override;
+  void canvas_png_later(int canvas, int x, int y, int w, int h, PictureDone done) override;
+  void screenshot_png_later(PictureDone done) override;
+  void poll_pictures() override;
   void set_direct_draw() override {}
 
   // [Desktop] The letterbox of the window's output, for mapping touches.
@@ -162,6 +166,8 @@ class SdlRenderer : public Renderer {
   bool save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const;
   SDL_Surface* read_texture(SDL_Texture* texture, int w, int h) const;
   std::string texture_png(SDL_Texture* texture, SDL_Rect area) const;
+  SDL_Surface* read_area(SDL_Texture* texture, SDL_Rect area) const;
+  void encode_later(SDL_Surface* pixels, PictureDone done);
 
   SDL_Renderer* r_;
   SDL_Window* window_;
@@ -177,6 +183,11 @@ class SdlRenderer : public Renderer {
   std::map<int, Canvas> canvases_;
   int next_canvas_ = 1;
   int canvas_ = 0;        // the canvas drawn into, 0 for the screen
+  struct PendingPicture {
+    std::future<std::string> png;  // encoding on a thread of its own
+    PictureDone done;
+  };
+  std::list<PendingPicture> pictures_;  // a renderer that goes waits for their threads
   bool discard_ = false;  // drawing into a canvas that does not exist
 
   // [Frames]

@@ -1,7 +1,9 @@
 // Canvases, and the screen and canvases read back as surfaces and PNG files.
 #include "platform/sdl/sdl_renderer.h"
 
+#include <chrono>
 #include <cstdio>
+#include <system_error>
 
 #include "platform/sdl/sdl_renderer_parts.h"
 
@@ -82,16 +84,64 @@ std::string encode_png(SDL_Surface* s) {
 }
 }  // namespace
 
-std::string SdlRenderer::texture_png(SDL_Texture* texture, SDL_Rect area) const {
-  if (!texture) return {};
+SDL_Surface* SdlRenderer::read_area(SDL_Texture* texture, SDL_Rect area) const {
+  if (!texture) return nullptr;
   SDL_Texture* before = SDL_GetRenderTarget(r_);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
   bool ok = s && SDL_SetRenderTarget(r_, texture) == 0 &&
             SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
   SDL_SetRenderTarget(r_, before);
-  std::string png = ok ? encode_png(s) : std::string();
+  if (!ok && s) SDL_FreeSurface(s);
+  return ok ? s : nullptr;
+}
+
+std::string SdlRenderer::texture_png(SDL_Texture* texture, SDL_Rect area) const {
+  SDL_Surface* s = read_area(texture, area);
+  std::string png = s ? encode_png(s) : std::string();
   if (s) SDL_FreeSurface(s);
   return png;
+}
+
+// [SECTION] pictures encoded off the frame
+
+// The pixels are read in the frame that asks, so the picture is of that frame; only the
+// encoding, which costs several frames, runs on a thread of its own.
+void SdlRenderer::encode_later(SDL_Surface* pixels, PictureDone done) {
+  auto encode = [pixels] {
+    std::string png = pixels ? encode_png(pixels) : std::string();
+    if (pixels) SDL_FreeSurface(pixels);
+    return png;
+  };
+  try {
+    pictures_.push_back({std::async(std::launch::async, encode), std::move(done)});
+  } catch (const std::system_error&) {  // no thread to be had: encode here
+    done(encode());
+  }
+}
+
+void SdlRenderer::canvas_png_later(int canvas, int x, int y, int w, int h, PictureDone done) {
+  auto it = canvases_.find(canvas);
+  SDL_Surface* pixels = nullptr;
+  if (it != canvases_.end()) {
+    SDL_Rect want{x, y, w, h}, bounds{0, 0, it->second.w, it->second.h}, area;
+    if (SDL_IntersectRect(&want, &bounds, &area)) pixels = read_area(it->second.texture, area);
+  }
+  encode_later(pixels, std::move(done));
+}
+
+void SdlRenderer::screenshot_png_later(PictureDone done) { encode_later(read_screen(), std::move(done)); }
+
+void SdlRenderer::poll_pictures() {
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    if (it->png.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    PictureDone done = std::move(it->done);
+    std::string png = it->png.get();
+    it = pictures_.erase(it);  // before `done`, which may ask for another picture
+    done(std::move(png));
+  }
 }
 
 std::string SdlRenderer::canvas_png(int canvas, int x, int y, int w, int h) {

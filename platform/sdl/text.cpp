@@ -198,7 +198,8 @@ TextLine TextEngine::shape_line(const Face& face, std::string_view line) const {
       want = face.emoji;
     } else if (face.latin && !is_thai(c)) {
       if (is_space(c) || (c >= 0x0300 && c <= 0x036F)) {
-        want = current ? current : face.latin;
+        // The emoji font's space is as wide as its bitmaps: a space after an emoji is Latin.
+        want = current && current != face.emoji ? current : face.latin;
       } else {
         bool latin_has = TTF_GlyphIsProvided32(face.latin, c);
         want = latin_has || !TTF_GlyphIsProvided32(face.thai, c) ? face.latin : face.thai;

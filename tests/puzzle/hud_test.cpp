@@ -36,8 +36,11 @@ TEST_F(Hud, TheTopRowStandsClearOfTheCluePanelAndOfEachOther) {
   const char* row[] = {"obj_menu", "object40", "object12", "btn_lang"};
   for (const char* a : row) {
     EXPECT_TRUE(clear(box(a), card, kMargin)) << a << " touches the clue panel";
-    for (const char* b : row)
-      if (a != b) EXPECT_TRUE(clear(box(a), box(b), kMargin)) << a << " and " << b;
+    for (const char* b : row) {
+      if (a != b) {
+        EXPECT_TRUE(clear(box(a), box(b), kMargin)) << a << " and " << b;
+      }
+    }
   }
   // The gold chip: its image from x 104 - origin, its plate 4 px down.
   const Sprite* chip = find_sprite("spr_gold_hud");
@@ -86,10 +89,14 @@ TEST_F(Hud, AKeyBlankedByTheHintIsDrawnGreyWithNoLetter) {
   }
   EXPECT_GT(blanks, 0);
   // A key with its letter keeps the plain tile.
-  for (obj_key* k : control().show)
-    if (!k->key.empty())
-      for (const DrawCall* c : h().platform().renderer.sprites(k->sprite))
-        if (c->sprite.x == k->x && c->sprite.y == k->y) EXPECT_EQ(c->sprite.blend, kWhite);
+  for (obj_key* k : control().show) {
+    if (k->key.empty()) continue;
+    for (const DrawCall* c : h().platform().renderer.sprites(k->sprite)) {
+      if (c->sprite.x == k->x && c->sprite.y == k->y) {
+        EXPECT_EQ(c->sprite.blend, kWhite);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ TEST_F(Dialogs_, TheDialogsOwnButtonsSpeakThaiWhileTheGameDoesAndGivenButtonsSta
 
 TEST_F(Dialogs_, ALongInputKeepsItsEndAndTheCaretInView) {
   h.launch_to("room1");
-  Dialog d{DialogKind::input, "", "คำใบ้:", {}};
+  Dialog d;
+  d.kind = DialogKind::input;
+  d.text = "คำใบ้:";
   d.value = std::string(120, 'y');
   h.game().dialogs().open(d);
   h.run_frames(1);

@@ -197,6 +197,44 @@ TEST_F(Render, ScreenshotIsTheScreenAsDrawn) {
   EXPECT_FALSE(s().r().save_screenshot_png(dir.file("no/such/folder.png")));
 }
 
+// A picture for sharing is of the frame that asked for it, though it arrives later: the canvas
+// is redrawn and freed, and the screen drawn anew, before the pictures are handed over.
+TEST_F(Render, PicturesForSharingShowTheFrameThatAskedAndArriveFromPoll) {
+  SdlRenderer& r = s().r();
+  int c = r.create_canvas(64, 48);
+  ASSERT_GT(c, 0);
+  s().frame([&](Renderer& rr) {
+    rr.begin_canvas(c);
+    rr.rect(8, 8, 24, 24, Color{255, 0, 0, 255}, false);
+    rr.end_canvas();
+    rr.rect(0, 0, 100, 100, kWhite, false);
+  });
+  std::string canvas_png, screen_png, missing_png = "unset";
+  int arrived = 0;
+  r.canvas_png_later(c, 0, 0, 64, 48, [&](std::string png) { canvas_png = std::move(png), ++arrived; });
+  r.screenshot_png_later([&](std::string png) { screen_png = std::move(png), ++arrived; });
+  r.canvas_png_later(12345, 0, 0, 8, 8, [&](std::string png) { missing_png = std::move(png), ++arrived; });
+  r.free_canvas(c);
+  s().frame([](Renderer&) {});  // a black screen now
+  for (int i = 0; i < 2000 && arrived < 3; ++i) {
+    r.poll_pictures();
+    if (arrived < 3) SDL_Delay(1);
+  }
+  ASSERT_EQ(arrived, 3);
+  EXPECT_EQ(missing_png, "");
+  auto decode = [](const std::string& png) {
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), int(png.size()));
+    SurfacePtr loaded(rw ? IMG_LoadPNG_RW(rw) : nullptr);
+    if (rw) SDL_RWclose(rw);
+    return loaded ? SurfacePtr(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)) : nullptr;
+  };
+  SurfacePtr canvas = decode(canvas_png), screen = decode(screen_png);
+  ASSERT_TRUE(canvas && screen);
+  EXPECT_EQ(pixel_at(canvas.get(), 10, 10).r, 255);
+  EXPECT_EQ(pixel_at(canvas.get(), 40, 40).a, 0);
+  EXPECT_EQ(ink(screen.get()).right, 100);  // the white square of the asking frame
+}
+
 TEST_F(Render, APngFromTheNetworkBecomesASpriteOrIsRefused) {
   TempDir dir;
   SurfacePtr pic(SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ARGB8888));

@@ -52,6 +52,15 @@ class DesktopShare : public ::testing::Test {
     auto b = sheet.button_boxes(640, 1136).at(std::size_t(index));
     click((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
   }
+  // Pictures are encoded off the frame: frames run until `ready` holds, a second at most.
+  template <class Pred>
+  bool frames_until(Pred ready) {
+    for (int i = 0; i < 1000 && !ready(); ++i) {
+      SDL_Delay(1);
+      desktop->frame();
+    }
+    return ready();
+  }
   std::string message() {
     const Dialog* d = game().dialogs().current();
     return d ? d->text : "";
@@ -65,7 +74,7 @@ TEST_F(DesktopShare, SaveToPicturesPutsTheShareImageInThePicturesFolderAndSaysSo
   obj_sharefiarn* button = game().find<obj_sharefiarn>();
   ASSERT_NE(button, nullptr);
   click(button->x, button->y);
-  ASSERT_TRUE(desktop->share_sheet().open());
+  ASSERT_TRUE(frames_until([&] { return desktop->share_sheet().open(); }));
   click_sheet_button(desktop->share_sheet().sheet(), 0);
   desktop->frame();
   EXPECT_EQ(message(), "Share completed successfully with Save to Pictures.");
@@ -81,7 +90,7 @@ TEST_F(DesktopShare, SaveToPicturesPutsTheShareImageInThePicturesFolderAndSaysSo
 TEST_F(DesktopShare, CancelShowsNoMessage) {
   obj_sharefiarn* button = game().find<obj_sharefiarn>();
   click(button->x, button->y);
-  ASSERT_TRUE(desktop->share_sheet().open());
+  ASSERT_TRUE(frames_until([&] { return desktop->share_sheet().open(); }));
   click_sheet_button(desktop->share_sheet().sheet(), 2);
   desktop->frame();
   EXPECT_FALSE(desktop->share_sheet().open());
@@ -98,7 +107,7 @@ TEST_F(DesktopShare, ASignedInFeedPostOpensTheFeedSheetAndSendsNothing) {
   click_sheet_button(desktop->feed_sheet().sheet(), 0);
   EXPECT_FALSE(desktop->feed_sheet().open());
   EXPECT_EQ(desktop->feed_sheet().posts(), 1);
-  EXPECT_TRUE(std::filesystem::exists(data.file(kScreenshotFile)));
+  EXPECT_TRUE(frames_until([&] { return std::filesystem::exists(data.file(kScreenshotFile)); }));
 }
 
 }  // namespace

@@ -89,6 +89,10 @@ TEST_F(Text, EmojiInANameDrawInColourAtTheTextsSize) {
   Ink plain_box = ink(draw("Anna Lee", style("font_list")).get());
   EXPECT_LE(box.bottom - box.top, (plain_box.bottom - plain_box.top) * 3 / 2);
   EXPECT_GT(l.width, plain.width);
+  // Each emoji takes about a letter's room more or less, never a gap: two spaces and two
+  // emoji add less than four times the width of an "M".
+  int m = engine().layout(face("font_list"), "M", -1, -1).width;
+  EXPECT_LT(l.width - plain.width, 4 * m + 2 * m) << l.width << " vs " << plain.width;
   // Drawn in white, the face keeps its own colours: some pixels are far from grey.
   int coloured = 0;
   for (int y = box.top; y < box.bottom; ++y)
@@ -97,6 +101,17 @@ TEST_F(Text, EmojiInANameDrawInColourAtTheTextsSize) {
       if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 80) ++coloured;
     }
   EXPECT_GT(coloured, 20);
+}
+
+TEST_F(Text, ARowsTextSetTwentyPixelsDownInksOnlyInsideItsCard) {
+  // The ranking rows set their text's top 20 px below the row; the card spans 2 to 58.
+  for (const char* name : {"ปู่ญาติ qypg", "Ünïcode Žg", "ฎฏฐ ฤ ฦ"}) {
+    SurfacePtr shot = draw(name, style("font_list"), 100, 100 + 20);
+    Ink box = ink(shot.get());
+    ASSERT_FALSE(box.empty()) << name;
+    EXPECT_GE(box.top, 100 + 2) << name;
+    EXPECT_LE(box.bottom, 100 + 58) << name;
+  }
 }
 
 TEST_F(Text, DigitsInsideThaiTextHaveGlyphs) {

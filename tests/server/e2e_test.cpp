@@ -43,7 +43,7 @@ TEST(EndToEnd, SignedInPlayerSeesTheirOwnRowWithTheirLevel) {
                        dir.path() / "server.log");
   // Someone already ranked, so the player's row is not alone.
   ASSERT_EQ(http_get(server.port(), "/app/facebookscore/name.php?fid=1&sCode=" + Settings().get("score_code") +
-                                        "&sScore=" + q::base64_encode("500") + "&sUser=" + q::base64_encode("Top"))
+                                        "&sScore=" + q::base64_encode("300") + "&sUser=" + q::base64_encode("Top"))
                 .status,
             200);
   fs::create_directories(dir.path() / "save");

@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "runtime/catalog.h"
 #include "runtime/game.h"
+#include "runtime/http_settings.h"
 
 namespace q {
 
@@ -45,8 +46,6 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The real client's time-outs from the build settings (the desktop's too).
-HttpLimits http_limits(const Settings& s);
 
 // Parses the command line; throws UsageError with a message for the player.
 Options parse_options(int argc, char** argv);

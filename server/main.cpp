@@ -2,6 +2,7 @@
 // for review, or `quillaro-server moderate` to review held scores and players.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,7 +190,11 @@ int main(int argc, char** argv) {
     config.metrics = &metrics;
     listen.health_timeout_ms = int(storage.timeout.count());
     Service service(config, std::move(store));
-    return serve(service, listen, metrics);
+    int status = serve(service, listen, metrics);
+    // Stopping is under way; a second SIGTERM must not cut the service's own ending short.
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    return status;
   } catch (const StorageError& e) {
     std::cerr << "quillaro-server: " << e.what() << "\n";
     return 1;

@@ -267,7 +267,7 @@ TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
   PQfinish(lock);
   client.join();
   EXPECT_EQ(status, 200);
-  EXPECT_EQ(server_->stop(), 0);
+  EXPECT_EQ(server_->stop(), 0) << server_->log_text();
   start();
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|8,33,Late");
 }

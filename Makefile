@@ -17,21 +17,32 @@ FUZZ_SECONDS ?= 60
 deps:
 	@sh tools/deps.sh $(DEPS)
 
+# WERROR=1 turns every compiler warning into an error (CI builds so).
+WERROR ?= OFF
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DQUILLARO_SANITIZE=$(SANITIZE) > /dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DQUILLARO_SANITIZE=$(SANITIZE) \
+	  -DQUILLARO_WERROR=$(WERROR) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
-	@bash tools/play.sh $(BUILD)
+# `make play` builds what it runs, the game and its score server, and none of the tests, so the
+# first window comes sooner. ARGS go to the game: make play ARGS="--save-dir DIR".
+PLAY_TARGETS := quillaro quillaro-server
+.PHONY: build-play
+build-play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
+
+play: build-play
+	@bash tools/play.sh $(BUILD) $(ARGS)
 
 .PHONY: server bench-server
 # The score server: its two databases, libpng for avatars, PostgreSQL for its tests, and nginx
 # and curl for the test of the balancer configuration.
 DEPS += libsqlite3-dev libpq-dev libpng-dev postgresql nginx curl
 # The score server alone, in the foreground; SERVER_ARGS adds options (e.g. --db ...).
-server: build
+server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillaro-server
 	./$(BUILD)/quillaro-server --listen 127.0.0.1:8080 $(SERVER_ARGS)
 
 test: build

@@ -137,7 +137,7 @@ Desktop::Desktop(const Options& options, WindowSize size) {
   image_fetch_ = std::make_unique<CurlHttp>(http_limits(settings));
   decoder_ = std::make_unique<SdlImageDecoder>(*renderer_);
   images_ = std::make_unique<HttpImages>(*image_fetch_, *decoder_);
-  standins_ = std::make_unique<DesktopStandins>(*files_, *device_, files_->folder(), settings.get("ad_standins") != "0");
+  standins_ = std::make_unique<DesktopStandins>(*files_, files_->folder(), settings.get("ad_standins") != "0");
   DesktopStandins& s = *standins_;
   services_.reset(new Services{*renderer_, *audio_, *files_, *http_, *images_, *device_, s.ads, s.ads, s.facebook, s.share,
                                s.game_services, nullptr});

@@ -12,7 +12,7 @@ namespace q {
 inline constexpr const char* kAnswerPlaceholder = "คำตอบ";
 inline constexpr double kPlaceholderAlpha = 0.4;  // how a field shows its placeholder
 inline constexpr const char* kRefused = "กรุณากรอกข้อมูล";
-inline constexpr const char* kSaved = "บันทึกปริศนาแล้วคะ";
+inline constexpr const char* kSaved = "บันทึกปริศนาแล้วค่ะ";
 // The server keeps no more than these; the dialog stops typing there and says so.
 inline constexpr std::size_t kAnswerChars = 64, kClueChars = 200;
 

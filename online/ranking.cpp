@@ -60,17 +60,28 @@ void obj_rank2::on_http(Game& g, const HttpReply& r) {
   answered_ = true;
   failed_ = false;
   timer[kTimeoutTimer] = -1;
-  if (!showing() || loaded_) return;
+  const std::string id = showing() ? name_list[num] : "";
+  if (loaded_ && id == avatar_id_) return;  // the same player as before keeps the image
+  release_avatar(g);
+  if (!showing()) return;
   // Request ids are never reused in a run, so no two rows share an image name.
   spr = "avatar_" + std::to_string(number) + "_" + std::to_string(list);
   loaded_ = true;
-  g.services().images.load(avatar_address(g.settings(), name_list[num]), spr);
+  avatar_id_ = id;
+  g.services().images.load(avatar_address(g.settings(), id), spr);
+}
+
+void obj_rank2::ask_again(Game& g) { list = gsGet_List(g, kListCount); }
+
+void obj_rank2::release_avatar(Game& g) {
+  if (loaded_) g.services().images.release(spr);
+  loaded_ = false;
+  avatar_id_.clear();
+  spr = kDefaultAvatar;
 }
 
 void obj_rank2::release(Game& g) {
-  if (loaded_) g.services().images.release(spr);
-  loaded_ = false;
-  spr = kDefaultAvatar;
+  release_avatar(g);
   name_list.clear();
 }
 
@@ -171,8 +182,17 @@ void obj_save_facebook::on_create(Game& g) {
   const Globals& v = g.globals();
   const long long level = std::llround(getlv(g.ini()));
   Http& http = g.services().http;
-  http.get(score_save_address(g.settings(), v.fac_id));
-  http.get(score_name_address(g.settings(), v.fac_id, v.name, level));
+  save_ = http.get(score_save_address(g.settings(), v.fac_id));
+  name_ = http.get(score_name_address(g.settings(), v.fac_id, v.name, level));
+}
+
+void obj_save_facebook::on_http(Game& g, const HttpReply& r) {
+  if (r.status < 0 || (r.id != save_ && r.id != name_)) return;
+  bool& answered = r.id == save_ ? save_answered_ : name_answered_;
+  if (answered) return;
+  answered = true;
+  if (!save_answered_ || !name_answered_) return;
+  for (obj_rank2* row : g.all<obj_rank2>()) row->ask_again(g);
 }
 
 }  // namespace q

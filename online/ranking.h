@@ -72,6 +72,8 @@ class obj_rank2 : public Object {
   // Asks for the top list again after a failure (the player tapped the failed list).
   void retry(Game& g);
   ListState list_state = ListState::rows;  // its list's, set by the list every frame
+  // Sends the top-list request again; the row shows what it has until the new reply.
+  void ask_again(Game& g);
 
   int number = 0;  // the rank shown, from 1
   int num = 0;     // first entry of the row's piece in name_list: 3 * number
@@ -81,8 +83,10 @@ class obj_rank2 : public Object {
 
  private:
   void release(Game& g);
+  void release_avatar(Game& g);
   void draw_avatar(Game& g) const;
   bool loaded_ = false;    // spr names an image this row asked for
+  std::string avatar_id_;  // whose image that is
   bool answered_ = false;  // a reply was accepted: the row no longer waits, shown or not
   bool failed_ = false;    // its request failed or timed out, and no reply was accepted since
 };
@@ -109,11 +113,18 @@ class obj_down : public Object {
   void on_wheel(Game& g, double dy) override;
 };
 
-// Submits the player's Thai level with the signed-in id and name as it is created.
+// Submits the player's Thai level with the signed-in id and name as it is created. The rows'
+// first requests leave beside the submission and may be answered before it is stored, so
+// once both submission requests are answered the rows of the screen ask once more.
 class obj_save_facebook : public Object {
  public:
   static constexpr const char* kName = "obj_save_facebook";
   void on_create(Game& g) override;
+  void on_http(Game& g, const HttpReply& r) override;
+
+ private:
+  int save_ = 0, name_ = 0;  // the two requests
+  bool save_answered_ = false, name_answered_ = false;
 };
 
 }  // namespace q

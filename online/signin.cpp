@@ -31,7 +31,7 @@ void SignIn::on_timer(Game& g, int t) {
   Globals& v = g.globals();
   if (g.services().facebook.login_status() == kAuthorised) {
     v.Auth = 1;
-    if (v.fac_id.empty()) g.create<obj_get_id>(x, y);
+    if (v.fac_id.empty()) g.create<obj_get_id>(x, y).opens_ranking = opens_ranking();
     return;
   }
   v.Auth = 0;
@@ -103,6 +103,10 @@ void obj_get_id::on_timer(Game& g, int t) {
   auto name = m.find("name");
   v.fac_id = id->second;
   v.name = name == m.end() ? std::string() : name->second;
+  if (!opens_ranking) {
+    g.destroy(*this);
+    return;
+  }
   // Later checks store the same again; they must not put the change of screen off.
   if (timer[1] < 0) timer[1] = g.room_speed();
 }

@@ -22,6 +22,8 @@ class SignIn : public Object {
  protected:
   SignIn();
   void sign_in(Game& g);
+  // Whether the fetch of the id and name goes on to the ranking screen.
+  virtual bool opens_ranking() const { return true; }
 };
 
 // Stands in the pop-up menu's column: a pill like its neighbours, with the sign-in's icon.
@@ -45,17 +47,23 @@ class facebook_ini : public SignIn {
   void on_global_release(Game& g) override { alpha = 1; }
 };
 
-// The sign-in of facebook_ini, started by its own creation, silent and unseen.
+// The sign-in that the feed button asks for, started by its own creation, silent and unseen.
+// The player came to post: the id and name are fetched where they are, and the screen stays.
 class obj_Facebook_Init : public SignIn {
  public:
   static constexpr const char* kName = "obj_Facebook_Init";
   obj_Facebook_Init() { sprite.clear(), visible = false; }
   void on_create(Game& g) override;
+
+ protected:
+  bool opens_ranking() const override { return false; }
 };
 
 class obj_get_id : public Object {
  public:
   static constexpr const char* kName = "obj_get_id";
+  // false: once the id and name are stored the object ends, and the screen stays.
+  bool opens_ranking = true;
   void on_create(Game& g) override;
   void on_timer(Game& g, int t) override;
   void fields(Json& j) const override;

@@ -56,11 +56,20 @@ void help4::on_release(Game& g) {
     message(g, "No Connect.");
     return;
   }
-  if (g.globals().Auth == 1)
+  if (g.globals().Auth == 1) {
     s.facebook.feed_dialog(feed_post(g.settings()));
-  else
+  } else {
     g.create("obj_Facebook_Init", 0, 0);  // the sign-in, where the catalog has it
+    awaiting_sign_in_ = true;
+  }
   s.renderer.screenshot_png_later([&g](std::string png) { store_picture(g, kScreenshotFile, png); });
+}
+
+void help4::on_step(Game& g) {
+  // The player pressed to post: once the sign-in it asked for is through, the post follows.
+  if (!awaiting_sign_in_ || g.globals().Auth != 1) return;
+  awaiting_sign_in_ = false;
+  g.services().facebook.feed_dialog(feed_post(g.settings()));
 }
 
 // [SECTION] share image
@@ -86,7 +95,7 @@ void obj_sharefiarn::on_release(Game& g) {
   if (canvas < 0) return;
   std::vector<Object*> order;
   for (Object* o : g.objects())
-    if (o->active() && o->visible && !o->backdrop) order.push_back(o);
+    if (o->active() && o->visible) order.push_back(o);
   std::stable_sort(order.begin(), order.end(), [](Object* a, Object* b) { return a->depth > b->depth; });
 
   r.begin_canvas(canvas);

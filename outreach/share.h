@@ -20,12 +20,17 @@ std::map<std::string, std::string> feed_post(const Settings& s);
 // else the share sheet's text.
 std::string share_activity_name(int activity, const std::string& sheet_text);
 
-// The feed button: posts when signed in, else asks for the sign-in; saves a screenshot either way.
+// The feed button: posts when signed in, else asks for the sign-in and posts once it is done;
+// saves a screenshot either way.
 class help4 : public Object {
  public:
   static constexpr const char* kName = "help4";
   void on_create(Game& g) override;
   void on_release(Game& g) override;
+  void on_step(Game& g) override;
+
+ private:
+  bool awaiting_sign_in_ = false;
 };
 
 // What the share button takes from its parent: the frame held, and a place in front of the board.

@@ -38,6 +38,7 @@ void help1::act(Game& g, obj_control& c) {
       key->on = 1;
       key->pos_key = k;
       key->filled = ++c.fills;
+      ++c.moves;
       slot.on = 1;
       slot.keyword = key->key;
       setgold(g.ini(), cost());

@@ -73,18 +73,54 @@ void obj_control::on_key(Game& g, const TypedKey& k) {
   std::string typed = k.text;
   if (typed.size() == 1 && typed[0] >= 'A' && typed[0] <= 'Z') typed[0] = char(typed[0] - 'A' + 'a');  // caps lock
   if (typed.empty()) return;
-  // A Thai key may hold a cluster: typing its first character finds it when no key is that
-  // character alone.
+  // A Thai cluster is typed a character at a time. When what was typed for the key just
+  // pressed, followed by this character, is exactly a key at home, that key takes the first
+  // one's place (ล then ุ gives ลุ, though ล is at home too). A key that already holds it
+  // stays (ล put ลุ in the slot, since no ล was at home; the ุ is part of it), and else one
+  // that begins with it takes the place (ฆ then ุ reaches ฆุ่ where no ฆุ is at home).
+  if (obj_key* last = typed_key()) {
+    const std::string extended = typed_text_ + typed;
+    if (last->key.rfind(extended, 0) == 0) {
+      typed_text_ = extended;
+      return;
+    }
+    if (obj_key* cluster = home_key(extended, true)) {
+      last->on_press(g);
+      press_typed(g, cluster, extended);
+      return;
+    }
+  }
+  // Otherwise the character starts a cluster: the key that is exactly it, else the first that
+  // begins with it.
+  press_typed(g, home_key(typed, true), typed);
+}
+
+obj_key* obj_control::home_key(const std::string& text, bool or_prefix) const {
   obj_key* prefixed = nullptr;
   for (obj_key* key : show) {
     if (!key->alive() || key->on != 0) continue;
-    if (key->key == typed) {
-      key->on_press(g);
-      return;
-    }
-    if (!prefixed && key->key.size() > typed.size() && key->key.compare(0, typed.size(), typed) == 0) prefixed = key;
+    if (key->key == text) return key;
+    if (or_prefix && !prefixed && key->key.size() > text.size() && key->key.compare(0, text.size(), text) == 0)
+      prefixed = key;
   }
-  if (prefixed) prefixed->on_press(g);
+  return prefixed;
+}
+
+obj_key* obj_control::typed_key() const {
+  if (typed_ == 0 || typed_ > show.size() || moves != typed_moves_) return nullptr;
+  obj_key* key = show[typed_ - 1];
+  return key->alive() && key->on == 1 && !key->key.empty() ? key : nullptr;
+}
+
+void obj_control::press_typed(Game& g, obj_key* key, const std::string& typed) {
+  typed_ = 0;
+  if (!key) return;
+  key->on_press(g);
+  if (key->on != 1) return;  // no slot was free: nothing to build on
+  for (std::size_t i = 0; i < show.size(); ++i)
+    if (show[i] == key) typed_ = i + 1;
+  typed_text_ = typed;
+  typed_moves_ = moves;
 }
 
 void obj_control::fields(Json& j) const {

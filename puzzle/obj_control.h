@@ -23,19 +23,26 @@ class obj_control : public Object {
   std::vector<obj_aws*> aws;       // slot of answer unit k
   std::vector<obj_key*> show;      // key at grid position n
   long long fills = 0;             // keys moved into slots so far, to find the latest
+  long long moves = 0;             // key moves of any kind so far (a tap, a hint, typing)
 
   const Levels& levels() const { return *levels_; }
 
   void on_create(Game& g) override;
   void on_step(Game& g) override;
   void on_draw(Game& g) override;
-  // Keyboard play: a typed unit presses its key, Backspace the latest filled key, Return
-  // releases the completion banner.
+  // Keyboard play: a typed unit presses its key, a mark typed after it builds the cluster,
+  // Backspace takes back the latest filled key, Return releases the completion banner.
   void on_key(Game& g, const TypedKey& k) override;
   void fields(Json& j) const override;
 
  private:
+  obj_key* home_key(const std::string& text, bool or_prefix) const;
+  obj_key* typed_key() const;  // the key just pressed by typing, while nothing else moved
+  void press_typed(Game& g, obj_key* key, const std::string& typed);
   const Levels* levels_;
+  std::size_t typed_ = 0;    // in show, plus one; 0 for none
+  std::string typed_text_;   // what was typed for it
+  long long typed_moves_ = 0;
 };
 
 }  // namespace q

@@ -23,6 +23,7 @@ void obj_key::on_press(Game& g) {
   if (sound_on(g)) g.play_sound("sound0");
   obj_control* c = g.find<obj_control>();
   if (!c) return;
+  ++c->moves;
   if (on == 0) {
     for (int k = 0; k < c->numbers; ++k) {
       obj_aws& slot = *c->aws[k];

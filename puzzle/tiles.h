@@ -77,7 +77,7 @@ class object12 : public Object {
 class obj_backdrop : public Object {
  public:
   static constexpr const char* kName = "obj_backdrop";
-  obj_backdrop() { sprite = "spr_backdrop"; image_speed = 0; depth = 1000; backdrop = true; }
+  obj_backdrop() { sprite = "spr_backdrop"; image_speed = 0; depth = 1000; }
 };
 
 // True when the sound switch lets gated sounds play.

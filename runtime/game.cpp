@@ -182,6 +182,10 @@ void Game::back_key() {
 void Game::key_typed(TypedKey key) { keys_.push_back(std::move(key)); }
 
 void Game::run_updates() {
+  // Timers set before this frame began count from now on.
+  for (auto& o : objects_)
+    for (Timer& t : o->timer) t.fresh_ = false;
+
   // 1. replies
   services_.renderer.poll_pictures();
   services_.images.poll();
@@ -204,9 +208,10 @@ void Game::run_updates() {
   for (std::size_t i = 0, n = objects_.size(); i < n; ++i) {
     Object* o = objects_[i].get();
     for (int t = 0; t < Object::kTimers; ++t) {
-      if (!o->alive() || !o->active() || o->timer[t] <= 0) continue;
-      if (--o->timer[t] > 0) continue;
-      o->timer[t] = -1;
+      Timer& tm = o->timer[t];
+      if (!o->alive() || !o->active() || tm.left_ <= 0 || tm.fresh_) continue;
+      if (--tm.left_ > 0) continue;
+      tm.left_ = -1;
       script([&] { o->on_timer(*this, t); });
       if (room_generation_ != generation || ended_) return;
     }

@@ -9,7 +9,10 @@
 //                  last frame, then native dialog replies,
 //                  each offered to every active object in creation order.
 //   2. timers    — each running timer counts down by one; one that reaches 0 stops (-1) and
-//                  fires on_timer. A deactivated object's timers stand still.
+//                  fires on_timer. A deactivated object's timers stand still. A timer set in
+//                  frame F (in any handler, this phase's included) first counts down in
+//                  frame F + 1, so a wait of N frames fires N frames after it was set; one
+//                  set between frames counts in the next frame.
 //   3. touches   — a touch that went down: on_press for every object whose image bounds hold
 //                  the point; a touch held: on_hold likewise; a touch that came up: on_release
 //                  for the objects under the point, then on_global_release for every object.

@@ -27,6 +27,23 @@ struct TypedKey {
 // Typed text as one key per character; malformed UTF-8 and control characters are dropped.
 std::vector<TypedKey> typed_keys(std::string_view text);
 
+// A frame timer: -1 while stopped, else the frames left until it fires. One that is set
+// starts counting in the next frame (the lifecycle contract in game.h).
+class Timer {
+ public:
+  Timer& operator=(int frames) {
+    left_ = frames;
+    fresh_ = true;
+    return *this;
+  }
+  operator int() const { return left_; }
+
+ private:
+  friend class Game;
+  int left_ = -1;
+  bool fresh_ = false;  // set since the current frame began
+};
+
 struct Bounds {
   double left = 0, top = 0, right = 0, bottom = 0;
   bool contains(double px, double py) const {
@@ -77,9 +94,8 @@ class Object {
   double image_speed = 1;  // 0 holds the frame
   double alpha = 1, scale = 1, angle = 0;
   bool visible = true;
-  bool backdrop = false;  // draws the screen's own background, which a share image leaves out
   int depth = 0;  // larger is further back
-  std::array<int, kTimers> timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<Timer, kTimers> timer;
 
  private:
   friend class Game;

@@ -1,6 +1,7 @@
 #include "screens/menu.h"
 
 #include <array>
+#include <string_view>
 
 #include "outreach/links.h"
 #include "platform/sheet.h"
@@ -23,6 +24,12 @@ constexpr const char* kRemovedOnClose[] = {"btn_gold2000", "btn_facerank", "btn_
 constexpr double kPanelHalfWidth = 240, kPanelAbove = 144, kPanelBelow = 80, kTitleDrop = 28;
 constexpr double kNoteHalfWidth = 192, kNoteHalfHeight = 44;
 constexpr Color kNotePlate{0xEA, 0xE1, 0xCB, 255};
+
+Object* standing_exit(Game& g) {
+  for (Object* o : g.objects())  // active or held still by the opening
+    if (o->name() == obj_exit::kName) return o;
+  return nullptr;
+}
 }  // namespace
 
 // [obj_menu]
@@ -62,8 +69,18 @@ void obj_menu::close_menu(Game& g) {
 void obj_menu::on_timer(Game& g, int t) {
   if (t != 0) return;
   const double w = g.room_width(), h = g.room_height();
-  for (const Item& item : kItems)
-    if (Object* o = g.create(item.object, w / 2, h * item.height_fraction)) o->depth = kItemDepth;
+  for (const Item& item : kItems) {
+    // One exit question per screen: one back press asks once. One that stands here already
+    // (from an earlier opening, or the screen's own) takes its place in the column.
+    Object* o = item.object == std::string_view(obj_exit::kName) ? standing_exit(g) : nullptr;
+    if (o) {
+      g.activate(*o);
+      o->x = w / 2, o->y = h * item.height_fraction;
+    } else {
+      o = g.create(item.object, w / 2, h * item.height_fraction);
+    }
+    if (o) o->depth = kItemDepth;
+  }
 }
 
 void obj_menu::on_draw(Game& g) {

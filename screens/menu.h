@@ -6,7 +6,8 @@
 namespace q {
 
 // Open: everything else on the screen stands still and out of view but the board's
-// background; 5 frames later the menu's objects appear. Close: they go, all but obj_exit.
+// background; 5 frames later the menu's objects appear (an obj_exit only where none stands).
+// Close: they go, all but obj_exit.
 class obj_menu : public Object {
  public:
   static constexpr const char* kName = "obj_menu";
@@ -31,7 +32,7 @@ class obj_menu : public Object {
 class obj_bggame01 : public Object {
  public:
   static constexpr const char* kName = "obj_bggame01";
-  obj_bggame01() { sprite = "spr_backdrop"; image_speed = 0; depth = 1000; backdrop = true; }
+  obj_bggame01() { sprite = "spr_backdrop"; image_speed = 0; depth = 1000; }
 };
 
 // Answers the back key with the leave / stay / rate question.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -458,6 +459,11 @@ int serve(Service& service, const ListenOptions& opt, Metrics& metrics) {
   for (auto& w : workers) threads.emplace_back([&w] { w->run(); });
   main_ioc.run();
   for (auto& t : threads) t.join();
+  // From here the process only winds down: a second SIGTERM (a supervisor repeating itself)
+  // must not kill it half-way, as the default action would once the signal set is gone.
+  signals.clear();
+  std::signal(SIGTERM, SIG_IGN);
+  std::signal(SIGINT, SIG_IGN);
   int stuck = ctx.in_database.load() + (admin ? admin->stop() : 0);
   if (stuck > 0) {
     // Joining would wait on the database; what those calls may still commit got no 200.

@@ -18,8 +18,8 @@ constexpr double kThumbHeight = 320, kThumbWidth = kThumbHeight * 640 / 1136;
 
 }  // namespace
 
-DesktopShareSheet::DesktopShareSheet(Files& files, Device& device, std::string data_folder, std::string pictures_folder)
-    : files_(files), device_(device), data_folder_(std::move(data_folder)), pictures_folder_(std::move(pictures_folder)) {
+DesktopShareSheet::DesktopShareSheet(Files& files, os::Opener& opener, std::string data_folder, std::string pictures_folder)
+    : files_(files), opener_(opener), data_folder_(std::move(data_folder)), pictures_folder_(std::move(pictures_folder)) {
   words();
 }
 
@@ -30,6 +30,9 @@ void DesktopShareSheet::words() {
   if (problem_ == Problem::not_saved)
     sheet_.lines = {language.say("บันทึกรูปลงโฟลเดอร์รูปภาพไม่ได้ ลองวิธีอื่น", "The picture could not be saved to Pictures. Try another way.")};
   if (problem_ == Problem::missing) sheet_.lines = {language.say("ไม่พบรูปภาพนี้แล้ว", "The picture is missing.")};
+  if (problem_ == Problem::opening) sheet_.lines = {language.say("กำลังเปิดรูปภาพ…", "Opening the picture…")};
+  if (problem_ == Problem::not_opened)
+    sheet_.lines = {language.say("ไม่มีโปรแกรมใดเปิดรูปภาพนี้ได้ ลองวิธีอื่น", "No program could open the picture. Try another way.")};
   sheet_.buttons = {language.say("บันทึกลงรูปภาพ", kSave), language.say("เปิดรูปภาพ", kOpen), language.say("ยกเลิก", "Cancel")};
 }
 
@@ -51,6 +54,7 @@ std::optional<ShareResult> DesktopShareSheet::take_finished() { return std::exch
 
 void DesktopShareSheet::finish(ShareResult r) {
   open_ = false;
+  opening_ = false;
   finished_ = std::move(r);
 }
 
@@ -77,7 +81,9 @@ void DesktopShareSheet::draw(Renderer& r, int w, int h) {
 }
 
 void DesktopShareSheet::touch(double x, double y) {
-  switch (sheet_.button_at(x, y, w_, h_)) {
+  const int button = sheet_.button_at(x, y, w_, h_);
+  if (opening_ && button != 2) return;  // one way at a time; Cancel still ends the share
+  switch (button) {
     case 0: save_to_pictures(); break;
     case 1: open_image(); break;
     case 2: cancel(); break;
@@ -109,8 +115,26 @@ void DesktopShareSheet::open_image() {
   auto path = std::filesystem::absolute(std::filesystem::path(data_folder_) / file_, ec);
   if (!ec) path = std::filesystem::weakly_canonical(path, ec);
   if (ec) return;
-  device_.open_url(file_address(path.string()));
-  finish({true, kOpenImage, kOpen});
+  opener_.open(file_address(path.string()));
+  opening_ = true;
+  problem_ = Problem::opening;
+  words();
+  tick();
+}
+
+void DesktopShareSheet::tick() {
+  if (!opening_) return;
+  switch (opener_.state()) {
+    case os::Opener::State::opened: finish({true, kOpenImage, kOpen}); break;
+    case os::Opener::State::idle:
+    case os::Opener::State::failed:
+      // Not shared: the sheet stays for another way, or Cancel.
+      opening_ = false;
+      problem_ = Problem::not_opened;
+      words();
+      break;
+    case os::Opener::State::starting: break;
+  }
 }
 
 void DesktopShareSheet::cancel() { finish({false, -1, ""}); }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/desktop/action_sheet.h"
-#include "platform/device.h"
 #include "platform/files.h"
 #include "platform/overlay.h"
+#include "platform/posix/os.h"
 #include "platform/screen.h"
 #include "platform/share.h"
 
@@ -22,12 +22,14 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
 
   // `data_folder` is where `files` keeps the game's files; copies go to `pictures_folder`, or
   // when it is "" to the user's pictures folder as it is at the time of saving.
-  DesktopShareSheet(Files& files, Device& device, std::string data_folder, std::string pictures_folder);
+  // "Open image" goes through `opener`, and counts as shared only once a program started.
+  DesktopShareSheet(Files& files, os::Opener& opener, std::string data_folder, std::string pictures_folder);
 
   void share_image(const std::string& file, const std::string& text) override;
   std::optional<ShareResult> take_finished() override;
 
   bool open() const override { return open_; }
+  void tick() override;  // follows an "Open image" until a program started or none could
   void draw(Renderer& r, int w, int h) override;
   void touch(double x, double y) override;
 
@@ -54,9 +56,10 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
  private:
   void finish(ShareResult r);
   void words();
-  enum class Problem { none, not_saved, missing };
+  enum class Problem { none, not_saved, missing, opening, not_opened };
   Files& files_;
-  Device& device_;
+  os::Opener& opener_;
+  bool opening_ = false;  // an "Open image" waits to hear whether a program started
   std::string data_folder_, pictures_folder_;
   bool open_ = false;
   std::string file_;

@@ -2,8 +2,8 @@
 
 namespace q {
 
-DesktopStandins::DesktopStandins(Files& files, Device& device, const std::string& data_folder, bool ad_standins)
-    : ads(ad_standins), share(files, device, data_folder, ""), game_services(files), notice(files) {
+DesktopStandins::DesktopStandins(Files& files, const std::string& data_folder, bool ad_standins)
+    : ads(ad_standins), share(files, opener, data_folder, ""), game_services(files), notice(files) {
   facebook.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet.show(fields); };
 }
 

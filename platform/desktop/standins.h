@@ -17,7 +17,7 @@ namespace q {
 
 struct DesktopStandins {
   // `files` keeps the game's files in `data_folder`; without `ad_standins` no advert shows.
-  DesktopStandins(Files& files, Device& device, const std::string& data_folder, bool ad_standins);
+  DesktopStandins(Files& files, const std::string& data_folder, bool ad_standins);
   DesktopStandins(const DesktopStandins&) = delete;
   DesktopStandins& operator=(const DesktopStandins&) = delete;
 
@@ -30,6 +30,7 @@ struct DesktopStandins {
   EventLog log;  // nobody reads it on the desktop: empty it every frame
   DesktopAds ads;
   DesktopFacebook facebook{DesktopFacebook::os_user_name(), &log};
+  os::XdgOpener opener;  // "Open image" of the share sheet
   DesktopShareSheet share;
   DesktopGameServices game_services;
   DesktopFeedSheet feed_sheet;  // the social client shows its feed dialog here

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -61,6 +65,51 @@ bool write_new_file(const std::string& path, const std::string& bytes) {
   ok = ::close(fd) == 0 && ok;
   if (!ok) ::unlink(path.c_str());
   return ok;
+}
+
+void XdgOpener::open(const std::string& address) {
+  reap();
+  if (child_ > 0) running_.push_back(child_);  // an earlier one still starting: no longer followed
+  child_ = 0;
+  state_ = State::failed;
+  posix_spawn_file_actions_t io;
+  if (posix_spawn_file_actions_init(&io) != 0) return;
+  // The handler's chatter does not belong on the game's terminal.
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&io, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  const char* argv[] = {program_.c_str(), address.c_str(), nullptr};
+  pid_t pid = 0;
+  int err = posix_spawnp(&pid, program_.c_str(), &io, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&io);
+  if (err != 0) return;
+  child_ = pid;
+  started_ = std::chrono::steady_clock::now();
+  state_ = State::starting;
+}
+
+Opener::State XdgOpener::state() {
+  reap();
+  if (state_ != State::starting) return state_;
+  int status = 0;
+  pid_t done = waitpid(child_, &status, WNOHANG);
+  if (done == child_) {
+    child_ = 0;
+    state_ = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? State::opened : State::failed;
+  } else if (done < 0) {
+    child_ = 0;
+    state_ = State::failed;
+  } else if (std::chrono::steady_clock::now() - started_ >= patience_) {
+    running_.push_back(child_);
+    child_ = 0;
+    state_ = State::opened;
+  }
+  return state_;
+}
+
+void XdgOpener::reap() {
+  std::erase_if(running_, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
 }
 
 }  // namespace q::os

@@ -6,7 +6,7 @@ pkg_check_modules(QSDL REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf SDL2_image SDL2_mi
 add_library(quillaro_sdl STATIC ${SDL_SOURCES})
 # Threads: pictures for sharing are encoded off the frame.
 find_package(Threads REQUIRED)
-target_link_libraries(quillaro_sdl PUBLIC quillaro_game quillaro_posix PkgConfig::QSDL Threads::Threads)
+target_link_libraries(quillaro_sdl PUBLIC quillaro_game quillaro_posix PkgConfig::QSDL Threads::Threads ${CMAKE_DL_LIBS})
 
 # The art is read at run time from an art/ folder next to the executable (or $QUILLARO_ART).
 set(ART_COPIES "")

@@ -1,7 +1,9 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
+#include <cstdio>
 #include <string>
 
 namespace q {
@@ -37,11 +39,45 @@ std::vector<std::uint8_t> wav_file(const std::vector<std::int16_t>& samples, int
 
 }  // namespace
 
+namespace {
+// ALSA's library writes each step of a failed search for a device to stderr: nine lines on a
+// machine with no sound card. SDL loads it on its own, so its messages are held back through
+// the same library while the device is looked for, and let through again afterwards.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (lib_) set_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(&quiet);
+  }
+  ~QuietAlsa() {
+    if (set_) set_(nullptr);  // ALSA's own handler again
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void quiet(const char*, int, const char*, int, const char*, ...) {}
+  void* lib_ = nullptr;
+  SetHandler set_ = nullptr;
+};
+}  // namespace
+
 SdlAudio::SdlAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  subsystem_ = true;
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) return;
-  open_ = true;
+  {
+    QuietAlsa quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      subsystem_ = true;
+      open_ = Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) == 0;
+    }
+  }
+  if (!open_) {
+    std::fprintf(stderr, "quillaro: no sound device (%s); playing without sound\n", SDL_GetError());
+    return;
+  }
   Mix_AllocateChannels(kChannels);
   synthesised_ = std::async(std::launch::async, [] {
     std::map<std::string, std::vector<std::uint8_t>> wavs;

@@ -91,7 +91,9 @@ TEST(Driver, TypeConfirmsTheRestOfTheLineExactly) {
   Driver d(o);
   std::vector<std::string> got;
   for (const char* line : {"type  two spaces", "  type indented", "type"}) {
-    Dialog in{DialogKind::input, "", "name?", {}};
+    Dialog in;
+    in.kind = DialogKind::input;
+    in.text = "name?";
     in.on_input = [&](Game&, std::string text) { got.push_back(text); };
     d.game().dialogs().open(in);
     std::ostringstream out;

@@ -85,7 +85,7 @@ TEST(OnlineDriver, ThePuzzleFormSendsItsRequestAndShowsTheGlobals) {
   EXPECT_EQ(r.states[0]["globals"]["textquiz"], "คำตอบ");
   EXPECT_EQ(r.states[0]["globals"]["bi1quiz"], "คำใบ้1");
   const Json& s = r.states[1];
-  EXPECT_EQ(s["dialog"]["text"], "บันทึกปริศนาแล้วคะ");
+  EXPECT_EQ(s["dialog"]["text"], "บันทึกปริศนาแล้วค่ะ");
   // ช้าง, คำใบ้1, คำใบ้2, คำใบ้3 in base64
   EXPECT_EQ(addresses(s), std::vector<std::string>{"http://scores.quillaro.example/app/quiz_cre/name.php?fid=&sCode=qlrqz7&sQuiz="
                                                    "4LiK4LmJ4Liy4LiH&sBi1=4LiE4Liz4LmD4Lia4LmJMQ==&sBi2=4LiE4Liz4LmD4Lia4LmJMg==&sBi3="

@@ -57,7 +57,7 @@ TEST_F(QuizForm, SubmittingSendsTheBase64OfEachTextThenClearsFiftyFramesAfterThe
   submit();
   EXPECT_EQ(test::count_http(h, quiz_address("31", "4LiK4LmJ4Liy4LiH" /* ช้าง */, kClue1, kClue2, kClue3)), 1);
   ASSERT_NE(h.game().dialogs().current(), nullptr);
-  EXPECT_EQ(h.game().dialogs().current()->text, "บันทึกปริศนาแล้วคะ");
+  EXPECT_EQ(h.game().dialogs().current()->text, "บันทึกปริศนาแล้วค่ะ");
   h.game().dialogs().ok(h.game());
   h.run_frames(48);
   EXPECT_EQ(h.game().globals().textquiz, "ช้าง");

@@ -55,6 +55,41 @@ TEST_F(Ranking, TenRowsSixtyApartEachAskForElevenPieces) {
   EXPECT_FALSE(h.platform().renderer.sprites("spr_avatar_default").empty());
 }
 
+// The rows' first requests leave beside the score submission and may be answered before
+// it is stored; once both submission requests are answered, the rows ask once more.
+TEST_F(Ranking, OnceTheScoreIsStoredTheRowsAskAgainAndShowTheNewList) {
+  auto submission = [&](const char* path) {
+    for (const HttpReply& r : h.platform().http.waiting())
+      if (r.url.find(path) != std::string::npos) return r.id;
+    return 0;
+  };
+  const int save = submission("/save.php"), name = submission("/name.php");
+  ASSERT_NE(save, 0);
+  ASSERT_NE(name, 0);
+  answer_all(200, test::top_list_body(11));  // the list as it was before the score arrived
+  h.log().drain();
+  const std::size_t asked = h.platform().http.requested().size();
+  h.platform().http.deliver(save, 200, "");
+  h.run_frames(1);
+  EXPECT_EQ(h.platform().http.requested().size(), asked) << "not until both are answered";
+  h.platform().http.deliver(name, 200, "");
+  h.run_frames(1);
+  EXPECT_EQ(test::count_http(h, "http://scores.quillaro.example/app/facebookscore/end.php?sCode=qlrscor&f=tr&l=11", asked),
+            10);
+
+  // The new list has the player at rank 2: that row changes its avatar, the others keep theirs.
+  std::string body = "id0,100,player 0|id1,100,player 1|me,99,ฉันเอง|";
+  for (int i = 3; i < 11; ++i) body += "id" + std::to_string(i - 1) + "," + std::to_string(100 - i) + ",player " + std::to_string(i - 1) + "|";
+  answer_all(200, body);
+  EXPECT_EQ(rows()[1]->name_list.at(8), "ฉันเอง");
+  EXPECT_EQ(avatar_loads().size(), 9u) << "row 1 keeps its image; rows 2 to 10 show someone else";
+  h.run_frames(1);
+  EXPECT_TRUE(drawn("ฉันเอง"));
+  h.run_frames(120);
+  EXPECT_EQ(test::count_http(h, "http://scores.quillaro.example/app/facebookscore/end.php?sCode=qlrscor&f=tr&l=11", asked),
+            10) << "once only";
+}
+
 TEST_F(Ranking, ElevenPiecesFillEveryRowAndPieceZeroIsShownByNone) {
   h.log().drain();
   answer_all(200, test::top_list_body(11));

@@ -26,10 +26,12 @@ TEST_F(SignInTest, AuthorisedBeforeTheFirstCheckOpensTheRankingAboutThreeSeconds
   EXPECT_EQ(test::sounds(h, "sound0"), 1);
   EXPECT_TRUE(h.log().contains("facebook_init", true));
   EXPECT_TRUE(h.log().contains("facebook_login", EventLog::Json{"public_profile", "user_friends"}));
+  ASSERT_TRUE(h.run_until(400, [&] { return !h.game().globals().fac_id.empty(); }));
+  const long long found = h.game().frame_count();  // after the frame that found the id
+  EXPECT_EQ(h.game().room(), "room_quiz");
   ASSERT_TRUE(h.run_until(400, [&] { return h.game().room() == "room_rank"; }));
-  const long long took = h.game().frame_count() - released;
-  EXPECT_GE(took, 178);
-  EXPECT_LE(took, 182);
+  EXPECT_EQ(h.game().frame_count() - found, 60) << "one second after the id is found, exactly";
+  EXPECT_EQ(h.game().frame_count() - released, 180) << "a check a second, three in all";
   EXPECT_EQ(h.game().globals().fac_id, "10203");
   EXPECT_EQ(h.game().globals().name, "สมชาย ใจดี");
   EXPECT_EQ(h.log().count("facebook_graph"), 1) << "asked for only once Auth was 1";
@@ -122,8 +124,14 @@ TEST_F(SignInTest, TheFeedPostsSignInStartsAtItsCreationUnseenAndSilent) {
   EXPECT_FALSE(o->visible);
   EXPECT_EQ(h.log().count("facebook_login"), 1);
   EXPECT_EQ(test::sounds(h, "sound0"), 0);
-  EXPECT_TRUE(h.run_until(200, [&] { return h.game().room() == "room_rank"; }));
-  EXPECT_EQ(h.game().globals().fac_id, "42");
+  // It fetches the id and name where it stands: the player stays on their screen.
+  const std::string room = h.game().room();
+  EXPECT_TRUE(h.run_until(200, [&] { return h.game().globals().fac_id == "42"; }));
+  EXPECT_EQ(h.game().globals().name, "n");
+  h.run_frames(300);
+  EXPECT_EQ(h.game().room(), room);
+  EXPECT_EQ(h.log().count("facebook_graph"), 1);
+  EXPECT_TRUE(test::named(h.game(), "obj_get_id").empty()) << "done once the id is stored";
 }
 
 

@@ -96,14 +96,17 @@ TEST(OutreachWalk, InterstitialFiveWinsMenuReviewPageExitQuestionAndTheEnd) {
 
 TEST(OutreachWalk, TheRatingPromptAtFiftyPaysOnceOnAndroid) {
   Walk w = walk("[save]\nlv=50\nlv_en=0\ngold=500\nsound=1\n",
-                "frames 220\ngoto room0\nstate\nanswer 0\nframes 99\nstate\n"
+                "frames 220\ngoto room0\nstate\nanswer 0\nstate\nframes 99\nstate\nframes 1\nstate\n"
                 "goto room0\nanswer 0\nframes 200\nstate\n");
   ASSERT_EQ(w.code, 0) << w.err;
-  ASSERT_EQ(w.states.size(), 3u);
+  ASSERT_EQ(w.states.size(), 5u);
   EXPECT_EQ(w.states[0]["dialog"]["title"], "Quillaro");
-  EXPECT_EQ(w.states[1]["save"]["gold"], 2500);
-  EXPECT_EQ(w.states[1]["save"]["vote"], 1);
-  EXPECT_EQ(w.states[2]["save"]["gold"], 2500);
+  // Exactly 100 frames after the frame of the answer, not one sooner.
+  EXPECT_EQ(w.states[2]["save"]["gold"], 500);
+  EXPECT_EQ(w.states[3]["frame"].get<long long>() - w.states[1]["frame"].get<long long>(), 100);
+  EXPECT_EQ(w.states[3]["save"]["gold"], 2500);
+  EXPECT_EQ(w.states[3]["save"]["vote"], 1);
+  EXPECT_EQ(w.states[4]["save"]["gold"], 2500);
 }
 
 TEST(OutreachWalk, DisplayAndBannerHeightsAndTheirBadValues) {

@@ -203,7 +203,7 @@ TEST(RatingPrompt, AsksOnlyAboveFortyAtMultiplesOfFiftyAndPaysOnlyOnAndroid) {
         EXPECT_EQ(d->buttons, (std::vector<std::string>{"ไม่", "ให้คะแนน!"}));
         test::answer(h, reply);
         EXPECT_EQ(test::opened(h).size(), reply == 0 ? 1u : 0u);
-        h.run_frames(98);
+        h.run_frames(obj_goldfree::kRewardFrames - 1);  // the answer's own frame was the first
         EXPECT_EQ(getgold(h.ini()), 500) << "not before the 100 frames";
         h.run_frames(1);
         const bool paid = reply == 0 && android;

@@ -96,6 +96,23 @@ TEST_F(FeedButton, SignedOutCreatesTheSignInAtTheTopLeftInstead) {
   EXPECT_EQ(h.log().count("facebook_feed"), 0);
 }
 
+TEST_F(Share, SignedOutTheFeedButtonSignsInOnTheBoardAndThenPosts) {
+  enter("room0");
+  h.platform().facebook.status = "";  // the login is not through yet
+  h.platform().facebook.me = Facebook::Fields{{"id", "7"}, {"name", "Ploy"}};
+  h.tap(*h.game().find<help4>());
+  h.run_frames(180);
+  EXPECT_EQ(h.log().count("facebook_feed"), 0) << "no post before the sign-in";
+  h.platform().facebook.status = "AUTHORISED";
+  ASSERT_TRUE(h.run_until(200, [&] { return h.log().count("facebook_feed") > 0; }));
+  ASSERT_TRUE(h.run_until(200, [&] { return h.game().globals().fac_id == "7"; }));
+  h.run_frames(300);
+  EXPECT_EQ(h.game().room(), "room0");
+  EXPECT_EQ(h.log().count("facebook_feed"), 1);
+  EXPECT_EQ(h.game().globals().name, "Ploy");
+  EXPECT_EQ(h.game().globals().Auth, 1);
+}
+
 TEST_F(Share, TheShareButtonOfflineDoesNothingAtAll) {
   enter("room0");
   h.platform().device.net_on = false;
@@ -157,7 +174,9 @@ TEST_F(Share, AFinishedShareIsReportedOnceByName) {
     h.platform().share.finish(c.result);
     h.run_frames(1);
     EXPECT_EQ(message(), c.shown) << c.result.activity;
-    if (!c.shown.empty()) ASSERT_TRUE(h.game().dialogs().ok(h.game()));
+    if (!c.shown.empty()) {
+      ASSERT_TRUE(h.game().dialogs().ok(h.game()));
+    }
     h.run_frames(3);
     EXPECT_EQ(h.game().dialogs().current(), nullptr) << "reported twice: " << c.result.activity;
   }

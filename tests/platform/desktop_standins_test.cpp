@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/desktop/feed_sheet.h"
 #include "platform/desktop/game_services.h"
@@ -40,14 +41,25 @@ void touch_button(Sheet& s, const ActionSheet& view, int index) {
   s.touch((boxes[index].x1 + boxes[index].x2) / 2, (boxes[index].y1 + boxes[index].y2) / 2);
 }
 
+// The system's handler as the test scripts it: what was handed over, and how it went.
+class ScriptedOpener : public os::Opener {
+ public:
+  void open(const std::string& address) override {
+    opened.push_back(address);
+    now = State::starting;
+  }
+  State state() override { return now; }
+  std::vector<std::string> opened;
+  State now = State::idle;
+};
+
 class ShareSheetTest : public ::testing::Test {
  protected:
   void SetUp() override { files.files["vantor0.png"] = "\x89PNG picture one"; }
-  EventLog log;
   MemoryFiles files;
-  HeadlessDevice device{log};
+  ScriptedOpener opener;
   Folder pictures{"pictures"};
-  DesktopShareSheet sheet{files, device, "/data dir/quillaro", pictures.path};
+  DesktopShareSheet sheet{files, opener, "/data dir/quillaro", pictures.path};
 };
 
 TEST_F(ShareSheetTest, SaveToPicturesCopiesUnderANewNameAndNeverReplacesAnOlderPicture) {
@@ -80,12 +92,19 @@ TEST_F(ShareSheetTest, APictureThatCannotBeSavedKeepsTheSheetOpenAndReportsNothi
   std::filesystem::remove(pictures.path);
 }
 
-TEST_F(ShareSheetTest, OpenImageHandsTheSystemAFileAddressAndCancelIsNotCompleted) {
+TEST_F(ShareSheetTest, OpenImageIsSharedOnlyOnceAProgramStartedAndCancelIsNotCompleted) {
   sheet.share_image("vantor0.png", "");
   touch_button(sheet, sheet.sheet(), 1);
-  EXPECT_EQ(log.events(), std::vector<EventLog::Json>{(EventLog::Json{{"open", "file:///data%20dir/quillaro/vantor0.png"}})});
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"file:///data%20dir/quillaro/vantor0.png"});
+  sheet.tick();
+  EXPECT_FALSE(sheet.take_finished()) << "nothing is reported while the handler starts";
+  touch_button(sheet, sheet.sheet(), 0);  // no second way meanwhile
+  EXPECT_TRUE(sheet.last_copy().empty());
+  opener.now = os::Opener::State::opened;
+  sheet.tick();
   auto done = sheet.take_finished();
   ASSERT_TRUE(done);
+  EXPECT_TRUE(done->completed);
   EXPECT_EQ(done->activity, DesktopShareSheet::kOpenImage);
   EXPECT_EQ(done->activity_text, "Open image");
 
@@ -97,13 +116,56 @@ TEST_F(ShareSheetTest, OpenImageHandsTheSystemAFileAddressAndCancelIsNotComplete
   EXPECT_FALSE(done->completed);
 }
 
+TEST_F(ShareSheetTest, WhenNoProgramCouldOpenThePictureNothingIsReportedAsShared) {
+  sheet.share_image("vantor0.png", "");
+  touch_button(sheet, sheet.sheet(), 1);
+  opener.now = os::Opener::State::failed;
+  for (int i = 0; i < 5; ++i) sheet.tick();
+  EXPECT_FALSE(sheet.take_finished());
+  EXPECT_TRUE(sheet.open()) << "the sheet stays for another way";
+  EXPECT_EQ(sheet.sheet().lines.back(), "No program could open the picture. Try another way.");
+  touch_button(sheet, sheet.sheet(), 2);
+  auto done = sheet.take_finished();
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(done->completed);
+}
+
 // A data folder given with ".." (say --save-dir ../saves) must still open: the system refuses
 // such an address, and the sheet would report a picture opened that never was.
 TEST_F(ShareSheetTest, OpenImageNamesThePictureWithoutDotDotWhateverTheDataFolderHolds) {
-  DesktopShareSheet roundabout{files, device, "/data dir/old/../quillaro", pictures.path};
+  DesktopShareSheet roundabout{files, opener, "/data dir/old/../quillaro", pictures.path};
   roundabout.share_image("vantor0.png", "");
   touch_button(roundabout, roundabout.sheet(), 1);
-  EXPECT_EQ(log.events(), std::vector<EventLog::Json>{(EventLog::Json{{"open", "file:///data%20dir/quillaro/vantor0.png"}})});
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"file:///data%20dir/quillaro/vantor0.png"});
+}
+
+// The real handler's exit decides: success opens, an error or a missing program fails, and one
+// that keeps running (a viewer in its foreground) has opened once the patience runs out.
+TEST(XdgOpener, FollowsTheHandlersExitWithoutWaitingForIt) {
+  using State = os::Opener::State;
+  Folder bin{"bin"};
+  std::filesystem::create_directories(bin.path);
+  const std::string lingers = bin.path + "/lingers";
+  std::ofstream(lingers) << "#!/bin/sh\nsleep 2\n";
+  std::filesystem::permissions(lingers, std::filesystem::perms::owner_all);
+  struct Case {
+    std::string program;
+    State expect;
+  } cases[] = {{"true", State::opened}, {"false", State::failed}, {bin.path + "/absent", State::failed}, {lingers, State::opened}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    os::XdgOpener opener(c.program, std::chrono::milliseconds(300));
+    EXPECT_EQ(opener.state(), State::idle);
+    const auto start = std::chrono::steady_clock::now();
+    opener.open("file:///x.png");
+    State s = opener.state();
+    while (s == State::starting && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      s = opener.state();
+    }
+    EXPECT_EQ(s, c.expect);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "never waits for the viewer";
+  }
 }
 
 // Every text a sheet draws in one frame.

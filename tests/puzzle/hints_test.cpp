@@ -196,7 +196,9 @@ TEST_F(Hints, SolvingPutsUpTheBannerHigherUpWithoutTheWinSoundAndPaysBackThirty)
   EXPECT_EQ(getlv(h().ini()), 1);
   EXPECT_EQ(g().globals().adspop, 2);
   for (obj_aws* s : slots())
-    if (!s->key.empty()) EXPECT_EQ(s->keyword, "");  // the slots are not filled
+    if (!s->key.empty()) {
+      EXPECT_EQ(s->keyword, "");  // the slots are not filled
+    }
   tap_object<btn_win>();
   h().run_frames(60);
   EXPECT_EQ(gold(), 30);

@@ -1,5 +1,7 @@
 // Playing the board from a keyboard: typed letters press keys as a tap would, Backspace takes
 // back the latest key, Return collects the completion banner.
+#include <algorithm>
+
 #include "puzzle_fixture.h"
 
 namespace q::test {
@@ -96,6 +98,66 @@ TEST_F(Keyboard, AThaiCharacterPressesTheKeyThatIsExactlyItBeforeOneThatBeginsWi
   EXPECT_EQ(cluster->on, 1);
   type("ฑ");  // on no key
   EXPECT_EQ(filled().size(), 3u);
+}
+
+// Typing a cluster a character at a time, with its bare letter (or a shorter cluster) at
+// home as well. ฎ-ฏ-ฐ pad each answer, so that three slots stand open (0, 2 and 4).
+TEST_F(Keyboard, TypedCharactersBuildTheClusterEvenWithItsBareLetterAtHome) {
+  struct Case {
+    const char* what;
+    std::string units, typed;
+    std::vector<std::string> open_slots;  // what the open slots hold afterwards, in order
+    std::vector<std::string> at_home;     // keys that must still be at home
+  };
+  const std::vector<Case> cases = {
+      {"lower mark", "ฆ-ฆุ-", "ฆุ", {"ฆุ", "", ""}, {"ฆ"}},
+      {"upper mark", "ฆ-ฆิ-", "ฆิ", {"ฆิ", "", ""}, {"ฆ"}},
+      {"tone mark", "ฆ-ฆ่-", "ฆ่", {"ฆ่", "", ""}, {"ฆ"}},
+      {"both, through the shorter cluster", "ฆ-ฆุ-ฆุ่-", "ฆุ่", {"ฆุ่", "", ""}, {"ฆ", "ฆุ"}},
+      {"both, with no shorter cluster", "ฆ-ฆุ่-", "ฆุ่", {"ฆุ่", "", ""}, {"ฆ"}},
+      {"both, then the next letter", "ฆ-ฆุ่-ฌ-", "ฆุ่ฌ", {"ฆุ่", "ฌ", ""}, {"ฆ"}},
+      {"leading vowel", "เ-ฆ-", "เฆ", {"เ", "ฆ", ""}, {}},
+      {"sara am after its letter", "ฆ-ำ-", "ฆำ", {"ฆ", "ำ", ""}, {}},
+      {"sara am after a tone", "ฆ้-ำ-ฆ-", "ฆ้ำ", {"ฆ้", "ำ", ""}, {"ฆ"}},
+      {"bare letter not at home", "ฆุ-ฌ-", "ฆุฌ", {"ฆุ", "ฌ", ""}, {}},
+      {"bare letter not at home, both marks", "ฆุ่-ฌ-", "ฆุ่ฌ", {"ฆุ่", "ฌ", ""}, {}},
+      {"the same letter twice", "ฆ-ฆ-", "ฆฆ", {"ฆ", "ฆ", ""}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use({{c.units + "ฎ-ฏ-ฐ-", "", "หนึ่ง#สอง#สาม"}});
+    play(0, "th", 500);
+    type(c.typed);
+    std::vector<std::string> open;
+    for (obj_aws* s : slots())
+      if (!s->key.empty()) open.push_back(s->keyword);
+    EXPECT_EQ(open, c.open_slots);
+    for (const std::string& home : c.at_home) EXPECT_NE(first_home(home), nullptr) << home;
+    for (obj_key* k : control().show)  // every key in a slot stands where it belongs
+      if (k->on == 1) {
+        EXPECT_EQ(slots()[k->pos_key]->keyword, k->key);
+      }
+  }
+}
+
+TEST_F(Keyboard, EachKeyMovedByTypingClicksAndATapBetweenStartsAFreshCluster) {
+  use({{"ฆ-ฆุ-ฎ-ฏ-ฐ-", "", "หนึ่ง#สอง#สาม"}});
+  play(0, "th", 500);
+  const int clicks = sounds("sound0");
+  type("ฆ");
+  type("ุ");  // ฆ goes home and ฆุ comes in: two presses more
+  EXPECT_EQ(sounds("sound0") - clicks, 3);
+  ASSERT_EQ(filled().size(), 1u);
+  EXPECT_EQ(filled()[0]->key, "ฆุ");
+
+  press(TypedKey::Kind::backspace);
+  type("ฆ");
+  h().tap(*first_home("ฎ"));  // a tap between the letter and its mark
+  type("ุ");
+  std::vector<std::string> in;
+  for (obj_key* k : filled()) in.push_back(k->key);
+  std::sort(in.begin(), in.end());
+  EXPECT_EQ(in, (std::vector<std::string>{"ฆ", "ฎ"})) << "the mark alone presses nothing";
 }
 
 TEST_F(Keyboard, BackspaceSendsHomeTheKeyFilledLastWhetherTypedOrTapped) {

@@ -21,7 +21,9 @@ TEST_F(Dialogs_, TheInputsOkButtonGivesWhatWasTypedAndCancelGivesTheDefault) {
   h.launch_to("room1");
   std::vector<std::string> got;
   for (int round = 0; round < 2; ++round) {
-    Dialog d{DialogKind::input, "", "ชื่อของคุณ", {}};
+    Dialog d;
+    d.kind = DialogKind::input;
+    d.text = "ชื่อของคุณ";
     d.value = "ค่าเดิม";
     d.on_input = [&](Game&, std::string text) { got.push_back(text); };
     h.game().dialogs().open(d);
@@ -79,7 +81,9 @@ TEST_F(Dialogs_, NativeButtonsAnswerOneTwoAndTheLastAnswersZero) {
   h.launch_to("room1");
   std::vector<int> results;
   for (std::size_t i = 0; i < 3; ++i) {
-    h.game().dialogs().open({DialogKind::native, "Exit", "?", {"Exit", "No", "Rate"}});
+    Dialog q;
+    q.kind = DialogKind::native, q.title = "Exit", q.text = "?", q.buttons = {"Exit", "No", "Rate"};
+    h.game().dialogs().open(std::move(q));
     touch_button(i);
     for (auto& r : h.game().dialogs().take_replies()) {
       EXPECT_EQ(r.type, "question3_result");
@@ -94,7 +98,9 @@ TEST_F(Dialogs_, AQuestionAnswersYesOrNoAndATouchBesideTheButtonsDoesNothing) {
   h.launch_to("room1");
   std::vector<bool> answers;
   for (int i = 0; i < 2; ++i) {
-    Dialog d{DialogKind::question, "", "Exit Now", {}};
+    Dialog d;
+    d.kind = DialogKind::question;
+    d.text = "Exit Now";
     d.on_answer = [&](Game&, bool yes) { answers.push_back(yes); };
     h.game().dialogs().open(d);
     h.tap(5, 5);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,11 @@ TEST_F(Lifecycle, TypedKeysFollowTheTouchesInOrderAndAreHeardOnce) {
   h->run_frames(1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "a:keyx"), 0);
   // Keys typed while a native question is open go nowhere, even once it is answered.
-  g.dialogs().open(Dialog{DialogKind::native, "", "?", {"a", "b"}});
+  Dialog d;
+  d.kind = DialogKind::native;
+  d.text = "?";
+  d.buttons = {"a", "b"};
+  g.dialogs().open(std::move(d));
   g.key_typed({TypedKey::Kind::text, "z"});
   h->run_frames(1);
   g.dialogs().answer_native(1);
@@ -183,6 +188,42 @@ TEST_F(Lifecycle, DeactivationFreezesTimersUntilActivation) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "a:timer0"), 1);
 }
 
+TEST_F(Lifecycle, ATimerSetInAFrameFirstCountsInTheNextWhicheverHandlerSetIt) {
+  start();
+  // Set in frame F by a reply (phase 1), by an earlier timer of the same object (phase 2), by
+  // b's timer for a (a later object's handler), by a step and between frames: each fires
+  // exactly 3 frames on.
+  std::map<int, long long> set_in;
+  auto arm = [&](Game& g, Probe& p, int t) {
+    p.timer[t] = 3;
+    set_in[t] = g.frame_count();
+  };
+  obj("a").hook = [&](Game& g, Probe& p, const std::string& what) {
+    if (what.rfind("http", 0) == 0) arm(g, p, 5);
+    if (what == "timer0") arm(g, p, 1);
+    if (what == "step" && g.frame_count() == 0) arm(g, p, 2);
+  };
+  obj("b").hook = [&](Game& g, Probe&, const std::string& what) {
+    if (what == "timer0") arm(g, obj("a"), 3);
+  };
+  std::map<int, long long> fired_in;
+  auto a_hook = obj("a").hook;
+  obj("a").hook = [&, a_hook](Game& g, Probe& p, const std::string& what) {
+    if (what.rfind("timer", 0) == 0 && what != "timer0") fired_in[std::stoi(what.substr(5))] = g.frame_count();
+    a_hook(g, p, what);
+  };
+  obj("a").timer[0] = 1;
+  obj("b").timer[0] = 1;
+  h->platform().http.get("http://x.example/");
+  obj("a").timer[4] = 3;
+  set_in[4] = h->game().frame_count() - 1;  // between frames: as if set at the end of the last
+  h->run_frames(6);
+  for (int t : {1, 2, 3, 4, 5}) {
+    ASSERT_TRUE(fired_in.count(t)) << "timer " << t;
+    EXPECT_EQ(fired_in[t] - set_in[t], 3) << "timer " << t;
+  }
+}
+
 TEST_F(Lifecycle, ADeactivatedObjectGetsNoTouchesOrRepliesAndIsNotDrawn) {
   start();
   h->game().deactivate(obj("a"));
@@ -197,7 +238,9 @@ TEST_F(Lifecycle, ADeactivatedObjectGetsNoTouchesOrRepliesAndIsNotDrawn) {
 TEST_F(Lifecycle, RepliesAreOfferedToEveryListenerInCreationOrder) {
   start();
   int id = h->platform().http.get("http://x.example/");
-  h->game().dialogs().open({DialogKind::native, "t", "m", {"A", "B"}});
+  Dialog q;
+  q.kind = DialogKind::native, q.title = "t", q.text = "m", q.buttons = {"A", "B"};
+  h->game().dialogs().open(std::move(q));
   h->game().dialogs().answer_native(0);
   h->run_frames(1);
   std::string http = "http" + std::to_string(id);
@@ -208,7 +251,8 @@ TEST_F(Lifecycle, AModalDialogHoldsTheScreenStillUntilAnswered) {
   start();
   obj("a").timer[0] = 2;
   bool closed = false;
-  Dialog d{DialogKind::message, "", "hello", {}};
+  Dialog d;
+  d.text = "hello";  // a message box
   d.on_close = [&](Game&) { closed = true; };
   h->game().dialogs().open(d);
   h->run_frames(5);

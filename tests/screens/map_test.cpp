@@ -239,7 +239,9 @@ TEST(MapTile, AReleaseCountsOverTheBoundsTheTileHadWhenPressed) {
       h.release(x, y);
       EXPECT_EQ(test::sounds(h, "sound0"), c.inside ? 1 : 0);
       EXPECT_EQ(h.game().room(), c.inside && open ? "room0" : "room_map");
-      if (h.game().room() == "room_map") EXPECT_EQ(tile->scale, 1);
+      if (h.game().room() == "room_map") {
+        EXPECT_EQ(tile->scale, 1);
+      }
     }
   }
   // Pressed on the tile, let go beyond it: nothing.

@@ -92,19 +92,32 @@ TEST_F(Menu, ClosedWithinFiveFramesItsObjectsNeverAppear) {
   EXPECT_EQ(test::natives(h), 0) << "no obj_exit on the game screen until an opening brings one";
 }
 
-TEST_F(Menu, EachOpeningLeavesOneMoreExitQuestionAndOnlyTheNewestAnswersWhileOpen) {
+TEST_F(Menu, OneExitQuestionStandsHoweverOftenTheMenuOpensAndOneBackPressAsksOnce) {
   for (int n = 1; n <= 3; ++n) {
     test::open_menu(h);
     tap_menu();
-    EXPECT_EQ(test::named(g(), "obj_exit").size(), std::size_t(n));
+    EXPECT_EQ(test::named(g(), "obj_exit").size(), 1u) << "after opening " << n;
   }
   h.log().drain();
   g().back_key();
   h.run_frames(1);
-  EXPECT_EQ(test::natives(h), 3);
-  for (int i = 0; i < 3; ++i) test::answer(h, 2);  // "No" to each
+  EXPECT_EQ(test::natives(h), 1);
+  test::answer(h, 2);  // "No"
+  h.run_frames(5);
+  EXPECT_EQ(g().dialogs().current(), nullptr) << "no second question behind the first";
   EXPECT_EQ(g().room(), "room0");
+
+  // "Rate" opens the store page once.
+  g().back_key();
+  h.run_frames(1);
+  test::answer(h, 0);
+  EXPECT_EQ(test::opened(h).size(), 1u);
+
+  // While the menu is open the one question stands in its column and answers the back key.
   test::open_menu(h);
+  Object& exit = test::the(g(), "obj_exit");
+  EXPECT_TRUE(exit.active());
+  EXPECT_DOUBLE_EQ(exit.y, g().room_height() * 0.5);
   h.log().drain();
   g().back_key();
   h.run_frames(1);
@@ -220,7 +233,9 @@ TEST(Leaving, Room2AsksExitNowOnlyWhenTheBackKeyWentDownInItsEntryFrame) {
     h.game().dialogs().confirm(h.game(), std::string(reply) == "yes");
     h.run_frames(1);
     EXPECT_EQ(h.game().ended(), std::string(reply) == "yes");
-    if (std::string(reply) == "no") EXPECT_TRUE(h.run_until(60, [&] { return h.game().room() == "room_map"; }));
+    if (std::string(reply) == "no") {
+      EXPECT_TRUE(h.run_until(60, [&] { return h.game().room() == "room_map"; }));
+    }
   }
 }
 

@@ -89,19 +89,22 @@ TEST_F(SharePictures, TheShareImageHoldsTheBoardWhereItStandsAndTheBadgeInItsCor
   EXPECT_EQ(image->w, 640);
   EXPECT_EQ(image->h, 1136);
 
-  // The clue panel, the slots and the keyboard are the screen's, pixel for pixel; the screen's
-  // backdrop is not an object of the picture, so between them it stays transparent.
-  int differ = 0, opaque = 0;
+  // The board's backdrop is an object of the screen like the rest: the clue panel, the slots,
+  // the keyboard and the backdrop between them are the screen's, pixel for pixel, and nothing
+  // of the picture is see-through. (The software blitter rounds alpha down a step or a few
+  // where soft edges fall on the backdrop; where the backdrop alone draws it is 255.)
+  int differ = 0, see_through = 0;
   for (int y = 40; y < 1000; y += 3)
     for (int x = 0; x < 440; x += 3) {  // left of the share buttons, pressed in one and not the other
       Pixel a = pixel_at(image.get(), x, y), b = pixel_at(screen.get(), x, y);
-      if (a.a < 255) continue;
-      ++opaque;
       differ += a.r != b.r || a.g != b.g || a.b != b.b;
     }
   EXPECT_EQ(differ, 0);
-  EXPECT_GT(opaque, 10000);  // the board is there, not an empty picture
-  EXPECT_EQ(pixel_at(image.get(), 320, 480).a, 0);  // between the slots and the level label
+  for (int y = 0; y < 1136; y += 2)
+    for (int x = 0; x < 640; x += 2) see_through += pixel_at(image.get(), x, y).a < 240;
+  EXPECT_EQ(see_through, 0) << "the backdrop covers the whole picture";
+  EXPECT_EQ(pixel_at(image.get(), 320, 480).a, 255);  // between the slots and the level label
+  EXPECT_EQ(pixel_at(image.get(), 4, 640).a, 255);
   obj_key* key = h.game().find<obj_key>();
   ASSERT_NE(key, nullptr);
   Pixel cream = pixel_at(image.get(), int(key->x), int(key->y) + 20);  // below the letter

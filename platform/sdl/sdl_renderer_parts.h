@@ -117,7 +117,7 @@ class ArtLoader {
   };
   static constexpr int kBandPixels = 96 * 1024;
   static constexpr int kMaxBands = 8;
-  static constexpr unsigned kMaxWorkers = 6;
+  static constexpr unsigned kMaxWorkers = 3;
 
   void plan() {
     taken_.assign(images.size(), false);

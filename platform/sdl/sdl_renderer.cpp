@@ -2,6 +2,7 @@
 // and presented only when they changed.
 #include "platform/sdl/sdl_renderer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -57,6 +58,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
       scale_(output_scale(renderer, window, width, height)), art_folder_(art_folder),
       art_(preload ? std::move(preload->art_) : nullptr), text_(preload ? preload->take_text() : nullptr) {
   if (!art_ || art_->scale != scale_) art_ = std::make_unique<ArtLoader>(art_folder_, scale_);
+  if (!art_->unreadable.empty()) {
+    std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", art_->unreadable.size(),
+                 art_->folder.c_str(), art_->unreadable.front().c_str());
+    warned_art_ = true;
+  }
   if (!text_) text_ = std::make_unique<TextEngine>(scale_);
   text_->set_scale(scale_);
   wanted_scale_ = scale_;
@@ -138,12 +144,17 @@ void SdlRenderer::flush() {
   if (!pending_) return;
   pending_ = false;
   if (!dirty_ && hash_.value() == drawn_hash_ && !present_always_) return;
-  // Every image the frame lacks that no worker has begun is done here before any is waited for.
-  if (art_)
+  // The images the frame lacks are all asked for, then the main thread joins the workers on
+  // them before any is waited for.
+  if (art_) {
+    std::vector<std::size_t> lacking;
     for (const DrawCall& op : ops_)
       if (auto it = art_->by_name.find(op.sprite.sprite);
           op.kind == DrawCall::Kind::sprite && !sprites_.count(op.sprite.sprite) && it != art_->by_name.end())
-        for (std::size_t i : it->second) art_->help(i);
+        lacking.insert(lacking.end(), it->second.begin(), it->second.end());
+    for (std::size_t i : lacking) art_->request(i);
+    for (std::size_t i : lacking) art_->help(i);
+  }
   for (const DrawCall& op : ops_)
     if (op.kind == DrawCall::Kind::sprite) need_sprite(op.sprite.sprite);
   SDL_SetRenderTarget(r_, screen_);

@@ -6,8 +6,8 @@
 //  - scale: above 1:1 the target, the text and the art are made at the window's pixels per
 //    screen pixel (settled after a resize); at or below 1:1 the 640 x 1136 target is scaled
 //    down once. The game, screenshots and canvases see 640 x 1136 screen pixels throughout.
-//  - sprites: art/*.svg rasterised on SDL threads; the first frame waits only for the images
-//    it draws; frame, origin, alpha, blend, scale (negative flips) and angle.
+//  - sprites: art/*.svg rasterised on SDL threads when first drawn, the frame waiting for
+//    them; frame, origin, alpha, blend, scale (negative flips) and angle.
 //  - text: TextEngine layouts rasterised once into a white texture and tinted per draw; a
 //    bounded least-recently-used cache keeps them (outlined text draws one texture nine times).
 //  - rect; round_rect from pre-rendered smooth corners; canvases (drawn at once, 1:1); PNGs.
@@ -40,7 +40,7 @@ class ArtLoader;
 class SdlRenderer;
 
 // What a renderer can begin before SDL's video is up, and go on with while the window opens:
-// the art rasterised (at a guessed pixel scale) and the fonts found and opened, on SDL threads.
+// the art files read (for a guessed pixel scale) and the fonts found and opened, on SDL threads.
 class RendererPreload {
  public:
   explicit RendererPreload(const std::string& art_folder = find_art_folder(), double scale = 1);

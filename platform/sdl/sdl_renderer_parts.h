@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -23,11 +24,12 @@ inline constexpr int kMaxImageSide = 4096;  // a picture from the network larger
 
 inline Uint8 alpha_byte(double alpha, Uint8 a) { return Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * a)); }
 
-// Every image of the table, rasterised on SDL threads (SDL tidies its per-thread state only
-// for its own threads) at the target's scale. Surfaces only: the SDL renderer is not for other
+// The images of the table, rasterised on first use on SDL threads (SDL tidies its per-thread
+// state only for its own threads) at the target's scale: start-up rasterises nothing, and a
+// screen pays only for the art it draws. Surfaces only: the SDL renderer is not for other
 // threads. A large image is cut into bands rasterised side by side (the full-screen backdrop
-// alone takes some 40 ms in one piece), largest images first; the main thread takes finished
-// images as it goes, and does the bands of one it needs that no worker has begun.
+// alone takes some 40 ms in one piece); the main thread asks for the images a frame lacks, the
+// workers take their bands from a queue, and the main thread does those no worker has begun.
 class ArtLoader {
  public:
   struct Image {
@@ -50,6 +52,7 @@ class ArtLoader {
       }
     }
     plan();
+    requested_.assign(images.size(), false);
     done_ = std::make_unique<std::atomic<bool>[]>(images.size());
     left_ = std::make_unique<std::atomic<int>[]>(images.size());
     claimed_ = std::make_unique<std::atomic<bool>[]>(bands_.size());
@@ -63,15 +66,30 @@ class ArtLoader {
     if (threads_.empty()) work(this);
   }
   ~ArtLoader() {
-    cancelled_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      cancelled_ = true;
+    }
+    wanted_.notify_all();
     for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
     for (Image& im : images)
       if (im.surface) SDL_FreeSurface(im.surface);
     for (Band& b : bands_)
       if (b.surface) SDL_FreeSurface(b.surface);
   }
+  // Queues the bands of image i for the workers.
+  void request(std::size_t i) {
+    if (requested_[i]) return;
+    requested_[i] = true;
+    {
+      std::lock_guard lock(mutex_);
+      for (std::size_t b : bands_of_[i]) queue_.push_back(b);
+    }
+    wanted_.notify_all();
+  }
   // Does here the bands of image i that no worker has begun.
   void help(std::size_t i) {
+    request(i);
     for (std::size_t b : bands_of_[i]) run(b);
   }
   // Waits until image i is finished, doing its unclaimed bands here.
@@ -89,6 +107,7 @@ class ArtLoader {
   const double scale;
   std::vector<Image> images;
   std::unordered_map<std::string, std::vector<std::size_t>> by_name;
+  std::vector<std::string> unreadable;  // files absent or empty, known before any is rasterised
 
  private:
   struct Band {
@@ -98,7 +117,7 @@ class ArtLoader {
   };
   static constexpr int kBandPixels = 96 * 1024;
   static constexpr int kMaxBands = 8;
-  static constexpr unsigned kMaxWorkers = 6;
+  static constexpr unsigned kMaxWorkers = 3;
 
   void plan() {
     taken_.assign(images.size(), false);
@@ -115,6 +134,7 @@ class ArtLoader {
         for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) svg_[i].append(buf, n);
         std::fclose(f);
       }
+      if (svg_[i].empty()) unreadable.push_back(im.path);
       int tw = int(std::lround(im.width * scale)), th = int(std::lround(im.height * scale));
       int n = std::clamp(tw * th / kBandPixels, 1, kMaxBands);
       // Bands need the root's own width and height to reframe, and no viewBox of its own.
@@ -194,8 +214,17 @@ class ArtLoader {
   }
   static int work(void* self) {
     auto* me = static_cast<ArtLoader*>(self);
-    for (std::size_t b = 0; b < me->bands_.size() && !me->cancelled_; ++b) me->run(b);
-    return 0;
+    for (;;) {
+      std::size_t b = 0;
+      {
+        std::unique_lock lock(me->mutex_);
+        me->wanted_.wait(lock, [&] { return me->cancelled_ || !me->queue_.empty(); });
+        if (me->cancelled_) return 0;
+        b = me->queue_.front();
+        me->queue_.pop_front();
+      }
+      me->run(b);
+    }
   }
 
   std::vector<std::string> svg_;
@@ -204,11 +233,12 @@ class ArtLoader {
   std::unique_ptr<std::atomic<bool>[]> claimed_;    // per band
   std::unique_ptr<std::atomic<int>[]> left_;        // bands still to do, per image
   std::unique_ptr<std::atomic<bool>[]> done_;       // per image
-  std::vector<bool> taken_;                         // main thread only
+  std::vector<bool> taken_, requested_;             // main thread only
+  std::deque<std::size_t> queue_;                   // bands asked for, under mutex_
   std::size_t taken_count_ = 0;
-  std::atomic<bool> cancelled_{false};
+  bool cancelled_ = false;  // under mutex_
   std::mutex mutex_;
-  std::condition_variable finished_;
+  std::condition_variable finished_, wanted_;
   std::vector<SDL_Thread*> threads_;
 };
 

@@ -7,12 +7,13 @@
 
 namespace q {
 
-// Takes up to `most` images the loader has finished (all of them, waiting, when asked). Each
-// costs a texture upload, so the first frame takes only its own and later frames a few at a
-// time. Art that arrives for a sprite on the screen changes what the same drawing shows.
+// Takes up to `most` images the loader has finished (all of them, rasterising them now, when
+// asked). Each costs a texture upload, so a frame takes only a few of those it did not wait for. Art that arrives for a sprite on the screen changes what the same drawing shows.
 void SdlRenderer::take_art(bool wait_all, int most) {
   if (!art_) return;
   ArtLoader& loader = *art_;
+  if (wait_all)
+    for (std::size_t i = 0; i < loader.images.size(); ++i) loader.request(i);
   for (std::size_t i = 0; i < loader.images.size() && (wait_all || most > 0); ++i) {
     if (loader.taken(i)) continue;
     if (wait_all) loader.finish(i);
@@ -44,15 +45,21 @@ void SdlRenderer::finish_art() {
   art_.reset();
 }
 
-// A sprite about to be drawn for the first time waits for its images; one drawn already at
-// another scale is drawn as it is until the new images come. One that the frame-by-frame
-// uploads have brought only some frames of waits for the rest: its frames would wrap wrongly.
+// A sprite about to be drawn for the first time waits for its images; one drawn already (at
+// another scale, or given by hand) is asked for and drawn as it is until the images come. One
+// that the frame-by-frame uploads have brought only some frames of waits for the rest: its
+// frames would wrap wrongly.
 void SdlRenderer::need_sprite(const std::string& name) {
   if (!art_) return;
   auto it = art_->by_name.find(name);
   if (it == art_->by_name.end()) return;
+  if (std::all_of(it->second.begin(), it->second.end(), [&](std::size_t i) { return art_->taken(i); })) return;
   auto have = sprites_.find(name);
-  if (have != sprites_.end() && have->second.size() >= it->second.size()) return;
+  if (have != sprites_.end() && have->second.size() >= it->second.size()) {
+    for (std::size_t i : it->second) art_->request(i);
+    return;
+  }
+  for (std::size_t i : it->second) art_->request(i);
   for (std::size_t i : it->second) art_->finish(i);
   for (std::size_t i : it->second)
     if (!art_->taken(i)) take_image(i);

@@ -250,7 +250,7 @@ TEST_F(HttpStrictnessTest, OutOfDescriptorsTheServerWaitsToAcceptAndKeepsServing
   for (int i = 0; i < 10; ++i) waiting.push_back(connect());
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   net::write(open, net::buffer(kSecond));
-  EXPECT_EQ(read_all(open).substr(0, 12), "HTTP/1.1 200") << "the open connection is still served";
+  EXPECT_EQ(read_all(open).substr(0, 12), "HTTP/1.1 200") << "the open connection is still served" << server_->log_text();
   waiting.clear();
   ASSERT_EQ(prlimit(server_->pid(), RLIMIT_NOFILE, &old, nullptr), 0);
   EXPECT_EQ(exchange(kSecond).substr(0, 12), "HTTP/1.1 200") << "accepting again";

@@ -108,6 +108,13 @@ def trace_chromium(profile):
     o.add_experimental_option('perfLoggingPrefs', {'traceCategories': 'devtools.timeline', 'enableNetwork': False})
     d = bt.webdriver.Chrome(service=bt.Service(shutil.which('chromedriver')), options=o)
     d.set_script_timeout(60)
+    # Each animation-frame callback timed on the main thread, should the trace hold none.
+    d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': '''
+      window.rafTimes = [];
+      var raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = function (f) {
+        return raf(function (t) { var a = performance.now(); f(t); window.rafTimes.push(performance.now() - a); });
+      };'''})
     return d
 
 
@@ -180,14 +187,15 @@ def main():
             t.tmp = tmp
             s = t.to_board(p)
             animation_frames(d)  # what came before the board
+            d.execute_script('window.rafTimes.splice(0)')
             keys = [k for k in p.find(s, 'obj_key') if k['on'] == 0][:4]
             for k in keys:
                 p.tap_object('obj_key', p.index_of(s, k))
                 time.sleep(0.3)
-            busy = animation_frames(d)
+            busy = animation_frames(d) or d.execute_script('return window.rafTimes.splice(0)')
             drawn_before = d.execute_script('return quillaro.framesDrawn()')
             time.sleep(2)
-            still = animation_frames(d)
+            still = animation_frames(d) or d.execute_script('return window.rafTimes.splice(0)')
             drawn_after = d.execute_script('return quillaro.framesDrawn()')
             busy.sort()
             still.sort()

@@ -1,21 +1,14 @@
 #include "app/web_app.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "platform/screen.h"
 #include "platform/web/js_bridge.h"
+#include "runtime/http_settings.h"
 #include "screens/catalog.h"
 
 namespace q {
 namespace {
-
-long setting_ms(const Settings& s, const char* key, long fallback) {
-  const std::string& v = s.get(key);
-  long ms = 0;
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
-  return ec == std::errc() && p == v.data() + v.size() && ms > 0 ? ms : fallback;
-}
 
 Settings web_settings(const WebOptions& o) {
   Settings s;
@@ -25,18 +18,11 @@ Settings web_settings(const WebOptions& o) {
 }
 }  // namespace
 
-HttpLimits web_http_limits(const Settings& s) {
-  HttpLimits l;
-  l.connect_timeout_ms = setting_ms(s, "http_connect_timeout_ms", l.connect_timeout_ms);
-  l.total_timeout_ms = setting_ms(s, "http_timeout_ms", l.total_timeout_ms);
-  return l;
-}
-
 WebApp::WebApp(WebOptions options, WebFiles files)
     : options_(std::move(options)),
       files_(std::move(files)),
-      http_(web_http_limits(web_settings(options_))),
-      images_(renderer_, web_http_limits(web_settings(options_))),
+      http_(http_limits(web_settings(options_))),
+      images_(renderer_, http_limits(web_settings(options_))),
       device_(kScreenHeight),
       share_(files_) {
   Settings settings = web_settings(options_);

@@ -93,6 +93,4 @@ class WebApp {
   double dpr_ = 1;
 };
 
-HttpLimits web_http_limits(const Settings& s);
-
 }  // namespace q

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/web_app.h"
-#include "platform/font_specs.h"
+#include "platform/font_table.h"
 #include "platform/web/js_bridge.h"
 #include "runtime/sprite.h"
 

@@ -21,6 +21,7 @@
 
 #include "app/desktop_app.h"
 #include "bench/child_process.h"
+#include "bench/floor/process_figures.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/text.h"
 #include "screens/menu.h"
@@ -236,28 +237,9 @@ BENCHMARK_CAPTURE(cold_start, game,
 // minimal SDL2 + SDL2_ttf program waiting in its event loop (and the same waking for a clock of
 // 60 frames a second that does nothing); the game idles in its own loop, on the home screen and
 // on a fresh board.
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// A field of /proc/self/status. The peak resident memory is read there, as getrusage's
-// ru_maxrss carries the peak of the process that started this one across the exec.
-long status_field(const char* name) {
-  std::ifstream status("/proc/self/status");
-  std::string key = std::string(name) + ":";
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-  return 0;
-}
-
-Uint32 push_quit(Uint32, void*) {
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  return 0;
-}
+using bench::cpu_seconds;
+using bench::push_quit;
+using bench::status_field;
 
 }  // namespace
 

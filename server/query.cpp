@@ -1,5 +1,5 @@
 // Hand-written: form decoders turn "+" into a space, which would corrupt the raw Base64 the
-// game sends; the UTF-8 check is the dozen lines of the standard's well-formed table.
+// game sends. The UTF-8 checks are the game's own (platform/utf8.h).
 #include "server/query.h"
 
 #include <cstdint>
@@ -15,33 +15,6 @@ int hex_value(char c) {
   return -1;
 }
 
-// Length of the UTF-8 sequence at s[i], or 0 when it is not a well-formed one (overlong
-// forms, surrogates and code points past U+10FFFF included).
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
-  return n;
-}
 }  // namespace
 
 std::optional<std::string> percent_decode(std::string_view s) {
@@ -96,15 +69,6 @@ std::optional<std::string> base64_decode_strict(std::string_view text) {
   // only the form the game's encoder writes is accepted.
   if (!out || q::base64_encode(*out) != text) return std::nullopt;
   return out;
-}
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = utf8_length(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
 }
 
 std::string clean_text(std::string_view s, std::size_t max_chars, std::string_view drop) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace q::server {
 
 struct Target {
@@ -24,7 +26,7 @@ std::optional<Target> parse_target(std::string_view target);
 // Standard alphabet, "=" padding, and only the canonical form of each value.
 std::optional<std::string> base64_decode_strict(std::string_view text);
 
-bool valid_utf8(std::string_view s);
+using q::valid_utf8;  // the game's own check
 
 // Drops control characters (and the given ASCII characters), then keeps at most max_chars
 // code points. The input must be valid UTF-8.

@@ -10,12 +10,12 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 file(READ ${CMAKE_SOURCE_DIR}/server/server.ini QUILLARO_SERVER_INI_TEXT)
 configure_file(server/server_defaults.cpp.in ${CMAKE_BINARY_DIR}/generated/server_defaults.cpp @ONLY)
 
-# The game and the server must agree on Base64 and the access codes, so they share that code.
+# The game and the server must agree on Base64, UTF-8 and the access codes, so they share that code.
 add_library(quillaro_server_core STATIC
   server/query.cpp server/storage.cpp server/sqlite_storage.cpp server/pg_storage.cpp
   server/schema.cpp server/group_commit.cpp server/top_list.cpp server/moderate.cpp
   server/rate_limit.cpp server/identicon.cpp server/service.cpp server/puzzles.cpp server/metrics.cpp server/log.cpp
-  platform/base64.cpp runtime/settings.cpp
+  platform/base64.cpp platform/utf8.cpp runtime/settings.cpp
   ${CMAKE_BINARY_DIR}/generated/settings_defaults.cpp ${CMAKE_BINARY_DIR}/generated/server_defaults.cpp)
 target_include_directories(quillaro_server_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaro_server_core PUBLIC SQLite::SQLite3 PostgreSQL::PostgreSQL PNG::PNG)

@@ -9,44 +9,25 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "process_figures.h"
+
 namespace {
+
+using q::bench::cpu_seconds;
+using q::bench::push_quit;
+using q::bench::status_field;
 
 long long monotonic_ns() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// A field of /proc/self/status. The peak resident memory is read there, as getrusage's
-// ru_maxrss carries the peak of the process that started this one across the exec.
-long status_field(const char* name) {
-  std::ifstream status("/proc/self/status");
-  std::string key = std::string(name) + ":";
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-  return 0;
-}
-
-Uint32 push_quit(Uint32, void*) {
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  return 0;
 }
 
 void draw(SDL_Renderer* r, TTF_Font* font) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/font_specs.h"
+#include "platform/font_table.h"
 #include "platform/renderer.h"
 #include "platform/sdl/fonts.h"
 

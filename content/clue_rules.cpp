@@ -21,16 +21,10 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 Misspellings parse_misspellings(std::string_view file, std::vector<Problem>& problems) {
   Misspellings list;
-  int line_no = 0;
-  for (std::size_t pos = 0; pos < file.size();) {
-    std::size_t end = file.find('\n', pos);
-    if (end == std::string_view::npos) end = file.size();
-    std::string_view line = file.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (++line_no == 1) {
+  const int lines = each_line(file, [&](int line_no, std::string_view line) {
+    if (line_no == 1) {
       if (line != kMisspellingHeader) problems.push_back({1, "the first line must be the header wrong<TAB>right"});
-      continue;
+      return;
     }
     std::size_t tab = line.find('\t');
     std::string_view wrong = line.substr(0, tab);
@@ -42,8 +36,8 @@ Misspellings parse_misspellings(std::string_view file, std::vector<Problem>& pro
     } else if (auto [it, fresh] = list.emplace(std::string(wrong), Misspelling{line_no, std::string(right)}); !fresh) {
       problems.push_back({line_no, quoted(wrong) + " repeats line " + std::to_string(it->second.line)});
     }
-  }
-  if (line_no == 0) problems.push_back({0, "empty file: no header"});
+  });
+  if (lines == 0) problems.push_back({0, "empty file: no header"});
   for (const auto& [wrong, m] : list)
     if (list.count(m.right)) problems.push_back({m.line, "the right form " + quoted(m.right) + " is listed as wrong"});
   return list;

@@ -126,23 +126,6 @@ bool thai_to_units(std::string_view word, std::string& out) {
 
 // [SECTION] the file
 
-namespace {
-// Calls f(line number from 1, line without its line ending) for each line; returns the count.
-template <class F>
-int each_line(std::string_view file, F&& f) {
-  int line_no = 0;
-  for (std::size_t pos = 0; pos < file.size();) {
-    std::size_t end = file.find('\n', pos);
-    if (end == std::string_view::npos) end = file.size();
-    std::string_view line = file.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    f(++line_no, line);
-  }
-  return line_no;
-}
-}  // namespace
-
 std::vector<LevelRow> parse_levels(std::string_view file, std::vector<Problem>& problems) {
   std::vector<LevelRow> rows;
   const int lines = each_line(file, [&](int line_no, std::string_view line) {

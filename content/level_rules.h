@@ -65,6 +65,21 @@ class Speller {
   virtual std::vector<std::string> suggest(std::string_view word) const = 0;
 };
 
+// Calls f(line number from 1, line without its line ending) for each line; returns the count.
+template <class F>
+int each_line(std::string_view file, F&& f) {
+  int line_no = 0;
+  for (std::size_t pos = 0; pos < file.size();) {
+    std::size_t end = file.find('\n', pos);
+    if (end == std::string_view::npos) end = file.size();
+    std::string_view line = file.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(++line_no, line);
+  }
+  return line_no;
+}
+
 // Words the dictionary cannot judge, each with the reviewer's reason (content/spelling_allow.tsv).
 struct Allowed {
   int line = 0;

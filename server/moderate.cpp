@@ -2,27 +2,11 @@
 
 #include <iostream>
 
+#include "server/log.h"
 #include "server/query.h"
 #include "server/service.h"
 
 namespace q::server {
-namespace {
-// What a log line may show of a name: nothing that could end the line or pose as another.
-std::string printable(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += char(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-}  // namespace
-
 int moderate(Storage& storage, const std::vector<std::string>& args, std::int64_t now_ms) {
   if (args.empty()) return 2;
   const std::string& action = args[0];
@@ -43,7 +27,7 @@ int moderate(Storage& storage, const std::vector<std::string>& args, std::int64_
     name = clean_name(args[2], kMaxName);
   }
   bool matched = storage.moderate(action, fid, name, now_ms);
-  std::cerr << "moderate " << action << " " << fid << (action == "rename" ? " " + printable(name) : "")
+  std::cerr << "moderate " << action << " " << fid << (action == "rename" ? " " + escape_for_log(name) : "")
             << (matched ? ": done" : ": no such player") << "\n";
   return matched ? 0 : 1;
 }

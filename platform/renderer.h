@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace q {
 
@@ -54,6 +55,10 @@ class Renderer {
   // A filled rectangle with rounded corners and smooth edges (dialogs, panels).
   virtual void round_rect(double x1, double y1, double x2, double y2, double radius, Color c) = 0;
   virtual void end_frame() = 0;
+
+  // Sprites a screen may show later (what a tap on it brings up): their art is made ready off
+  // the frame, so that the frame that first draws them does not wait for it.
+  virtual void warm_sprites(const std::vector<std::string>& names) {}
 
   // An image loaded at run time (an avatar) becomes a sprite under the given name.
   virtual bool load_sprite_png(const std::string& name, const std::string& png_bytes) = 0;

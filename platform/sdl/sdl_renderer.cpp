@@ -92,6 +92,7 @@ SdlRenderer::~SdlRenderer() {
 // [SECTION] frames
 
 void SdlRenderer::begin_frame(Color clear) {
+  if (!warm_.empty() && ended_frame_) warm_sprites({});
   canvas_ = 0;
   discard_ = false;
   ops_.clear();
@@ -168,6 +169,7 @@ void SdlRenderer::flush() {
 }
 
 void SdlRenderer::end_frame() {
+  ended_frame_ = true;
   canvas_ = 0;
   discard_ = false;
   if (frames_drawn_ > 0) take_art(false, kArtPerFrame);

@@ -79,6 +79,7 @@ class SdlRenderer : public Renderer {
   void rect(double x1, double y1, double x2, double y2, Color c, bool outline) override;
   void round_rect(double x1, double y1, double x2, double y2, double radius, Color c) override;
   void end_frame() override;
+  void warm_sprites(const std::vector<std::string>& names) override;
   bool load_sprite_png(const std::string& name, const std::string& png_bytes) override;
   int create_canvas(int w, int h) override;
   void begin_canvas(int canvas) override;
@@ -179,6 +180,8 @@ class SdlRenderer : public Renderer {
   std::unique_ptr<TextEngine> text_;
   std::unordered_map<std::string, std::vector<Image>> sprites_;
   std::vector<std::string> missing_art_;
+  std::vector<std::string> warm_;  // sprites to warm once the first frame has ended
+  bool ended_frame_ = false;
   std::map<int, SDL_Texture*> corners_;  // a white disc of each radius, cut into four corners
   std::map<int, Canvas> canvases_;
   int next_canvas_ = 1;

@@ -87,6 +87,17 @@ class ArtLoader {
     }
     wanted_.notify_all();
   }
+  // Queues the bands of image i behind every image a frame asks for: art a screen may show
+  // later, made while the workers have nothing more pressing.
+  void warm(std::size_t i) {
+    if (requested_[i]) return;
+    requested_[i] = true;
+    {
+      std::lock_guard lock(mutex_);
+      for (std::size_t b : bands_of_[i]) later_.push_back(b);
+    }
+    wanted_.notify_all();
+  }
   // Does here the bands of image i that no worker has begun.
   void help(std::size_t i) {
     request(i);
@@ -218,10 +229,11 @@ class ArtLoader {
       std::size_t b = 0;
       {
         std::unique_lock lock(me->mutex_);
-        me->wanted_.wait(lock, [&] { return me->cancelled_ || !me->queue_.empty(); });
+        me->wanted_.wait(lock, [&] { return me->cancelled_ || !me->queue_.empty() || !me->later_.empty(); });
         if (me->cancelled_) return 0;
-        b = me->queue_.front();
-        me->queue_.pop_front();
+        std::deque<std::size_t>& from = me->queue_.empty() ? me->later_ : me->queue_;
+        b = from.front();
+        from.pop_front();
       }
       me->run(b);
     }
@@ -234,7 +246,7 @@ class ArtLoader {
   std::unique_ptr<std::atomic<int>[]> left_;        // bands still to do, per image
   std::unique_ptr<std::atomic<bool>[]> done_;       // per image
   std::vector<bool> taken_, requested_;             // main thread only
-  std::deque<std::size_t> queue_;                   // bands asked for, under mutex_
+  std::deque<std::size_t> queue_, later_;           // bands asked for, and warmed, under mutex_
   std::size_t taken_count_ = 0;
   bool cancelled_ = false;  // under mutex_
   std::mutex mutex_;

@@ -8,7 +8,7 @@
 namespace q {
 
 // Takes up to `most` images the loader has finished (all of them, rasterising them now, when
-// asked). Each costs a texture upload, so a frame takes only a few of those it did not wait for. Art that arrives for a sprite on the screen changes what the same drawing shows.
+// asked). Each costs a texture upload, so a frame takes only a few of those it did not wait for.
 void SdlRenderer::take_art(bool wait_all, int most) {
   if (!art_) return;
   ArtLoader& loader = *art_;
@@ -20,8 +20,6 @@ void SdlRenderer::take_art(bool wait_all, int most) {
     if (!loader.ready(i)) continue;
     --most;
     take_image(i);
-    for (const DrawCall& op : ops_)
-      if (op.kind == DrawCall::Kind::sprite && op.sprite.sprite == loader.images[i].name) dirty_ = true;
   }
   if (loader.all_taken()) finish_art();
 }
@@ -66,6 +64,16 @@ void SdlRenderer::need_sprite(const std::string& name) {
   if (art_->all_taken()) finish_art();
 }
 
+// Until a frame has ended the workers are busy with the first screen's own art: what is
+// warmed waits for it.
+void SdlRenderer::warm_sprites(const std::vector<std::string>& names) {
+  warm_.insert(warm_.end(), names.begin(), names.end());
+  if (!art_ || !ended_frame_) return;
+  for (const std::string& name : std::exchange(warm_, {}))
+    if (auto it = art_->by_name.find(name); it != art_->by_name.end())
+      for (std::size_t i : it->second) art_->warm(i);
+}
+
 bool SdlRenderer::has_sprite(const std::string& name) {
   need_sprite(name);
   return sprites_.count(name) > 0;
@@ -106,7 +114,10 @@ bool SdlRenderer::set_image(const std::string& name, int frame, SDL_Surface* sur
   if (frames.size() <= std::size_t(frame)) frames.resize(frame + 1);
   if (frames[frame].texture) SDL_DestroyTexture(frames[frame].texture);
   frames[frame] = im;
-  dirty_ = true;
+  // Art that arrives for a sprite on the screen changes what the same drawing shows; art
+  // warmed for later changes nothing yet.
+  for (const DrawCall& op : ops_)
+    if (op.kind == DrawCall::Kind::sprite && op.sprite.sprite == name) dirty_ = true;
   return true;
 }
 

@@ -62,6 +62,12 @@ class Renderer {
 
   // An image loaded at run time (an avatar) becomes a sprite under the given name.
   virtual bool load_sprite_png(const std::string& name, const std::string& png_bytes) = 0;
+  // The same for a picture too large to decode in a frame, to be drawn at `w` x `h` screen
+  // pixels: decoded, and made that size, off the frame, it becomes the sprite in a later
+  // frame's poll_pictures(); the name draws nothing meanwhile. False for what is no PNG.
+  virtual bool load_sprite_png_later(const std::string& name, std::string png_bytes, double w, double h) {
+    return load_sprite_png(name, png_bytes);
+  }
 
   // Off-screen canvas: drawing between begin_canvas and end_canvas lands in it.
   virtual int create_canvas(int w, int h) = 0;

@@ -77,6 +77,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
 
 SdlRenderer::~SdlRenderer() {
   art_.reset();
+  for (PendingSprite& p : sprites_later_)
+    if (SDL_Surface* s = p.surface.get()) SDL_FreeSurface(s);
   for (auto& [name, frames] : sprites_)
     for (auto& im : frames)
       if (im.texture) SDL_DestroyTexture(im.texture);

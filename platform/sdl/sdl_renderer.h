@@ -81,6 +81,7 @@ class SdlRenderer : public Renderer {
   void end_frame() override;
   void warm_sprites(const std::vector<std::string>& names) override;
   bool load_sprite_png(const std::string& name, const std::string& png_bytes) override;
+  bool load_sprite_png_later(const std::string& name, std::string png_bytes, double w, double h) override;
   int create_canvas(int w, int h) override;
   void begin_canvas(int canvas) override;
   void end_canvas() override;
@@ -191,6 +192,14 @@ class SdlRenderer : public Renderer {
     PictureDone done;
   };
   std::list<PendingPicture> pictures_;  // a renderer that goes waits for their threads
+  struct PendingSprite {
+    std::string name;
+    std::future<SDL_Surface*> surface;  // decoding on a thread of its own
+    double w = 0;                       // the width it is drawn at, in screen pixels
+    bool stale = false;                 // the name was given another picture, or removed
+  };
+  std::list<PendingSprite> sprites_later_;
+  void take_sprites_later();
   bool discard_ = false;  // drawing into a canvas that does not exist
 
   // [Frames]

@@ -22,6 +22,11 @@ namespace q {
 
 inline constexpr int kMaxImageSide = 4096;  // a picture from the network larger than this is refused
 
+// `s` made at most w x h pixels, off the frame (freed, or handed back as it is when it fits or
+// cannot be shrunk): halved while at least twice too large, each halving averaging 2 x 2
+// pixels, then stretched the rest of the way. ARGB8888 only.
+SDL_Surface* shrink_surface(SDL_Surface* s, int w, int h);
+
 inline Uint8 alpha_byte(double alpha, Uint8 a) { return Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * a)); }
 
 // The images of the table, rasterised on first use on SDL threads (SDL tidies its per-thread

@@ -2,6 +2,9 @@
 // [SECTION] art and images  [SECTION] sprites
 #include "platform/sdl/sdl_renderer.h"
 
+#include <chrono>
+#include <system_error>
+
 #include "platform/sdl/png_reader.h"
 #include "platform/sdl/sdl_renderer_parts.h"
 
@@ -121,9 +124,10 @@ bool SdlRenderer::set_image(const std::string& name, int frame, SDL_Surface* sur
   return true;
 }
 
-bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& png) {
-  // The bytes come from the network: check the header before handing them to the decoder,
-  // and refuse pictures too large to be an avatar.
+namespace {
+// The bytes may come from the network: the header is checked before they reach the decoder,
+// and pictures too large to be an avatar are refused.
+bool png_header_fits(const std::string& png) {
   static const std::string kSignature = "\x89PNG\r\n\x1a\n";
   if (png.size() < 33 || png.compare(0, kSignature.size(), kSignature) != 0 || png.compare(12, 4, "IHDR") != 0)
     return false;
@@ -132,8 +136,44 @@ bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& pn
            (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
   };
   std::uint32_t w = be32(16), h = be32(20);
-  if (w == 0 || h == 0 || w > std::uint32_t(kMaxImageSide) || h > std::uint32_t(kMaxImageSide)) return false;
-  return adopt_sprite_surface(name, read_png_bounded(png, kMaxImageSide));
+  return w > 0 && h > 0 && w <= std::uint32_t(kMaxImageSide) && h <= std::uint32_t(kMaxImageSide);
+}
+}  // namespace
+
+bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& png) {
+  return png_header_fits(png) && adopt_sprite_surface(name, read_png_bounded(png, kMaxImageSide));
+}
+
+bool SdlRenderer::load_sprite_png_later(const std::string& name, std::string png, double w, double h) {
+  if (!png_header_fits(png)) return false;
+  remove_sprite(name);  // and any picture still on its way for it
+  const int tw = int(std::lround(w * scale_)), th = int(std::lround(h * scale_));
+  auto decode = [png = std::move(png), tw, th] {
+    SDL_Surface* s = shrink_surface(read_png_bounded(png, kMaxImageSide), tw, th);
+    SDL_TLSCleanup();  // SDL keeps per-thread state that it frees itself only for its own threads
+    return s;
+  };
+  try {
+    sprites_later_.push_back({name, std::async(std::launch::async, std::move(decode)), w});
+  } catch (const std::system_error&) {  // no thread to be had: decode here
+    std::promise<SDL_Surface*> now;
+    now.set_value(decode());
+    sprites_later_.push_back({name, now.get_future(), w});
+  }
+  return true;
+}
+
+void SdlRenderer::take_sprites_later() {
+  for (auto it = sprites_later_.begin(); it != sprites_later_.end();) {
+    if (it->surface.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    SDL_Surface* s = it->surface.get();
+    if (s && it->stale) SDL_FreeSurface(s);
+    if (s && !it->stale) set_image(it->name, 0, s, 0, 0, it->w > 0 ? s->w / it->w : 1);
+    it = sprites_later_.erase(it);
+  }
 }
 
 bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* surface) {
@@ -143,6 +183,8 @@ bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* sur
 }
 
 void SdlRenderer::remove_sprite(const std::string& name) {
+  for (PendingSprite& p : sprites_later_)
+    if (p.name == name) p.stale = true;
   auto old = sprites_.find(name);
   if (old == sprites_.end()) return;
   for (auto& im : old->second)

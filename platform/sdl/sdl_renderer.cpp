@@ -155,7 +155,10 @@ void SdlRenderer::flush() {
       if (auto it = art_->by_name.find(op.sprite.sprite);
           op.kind == DrawCall::Kind::sprite && !sprites_.count(op.sprite.sprite) && it != art_->by_name.end())
         lacking.insert(lacking.end(), it->second.begin(), it->second.end());
+    std::sort(lacking.begin(), lacking.end());
+    lacking.erase(std::unique(lacking.begin(), lacking.end()), lacking.end());
     for (std::size_t i : lacking) art_->request(i);
+    for (std::size_t i : lacking) art_waits_ += !art_->ready(i);
     for (std::size_t i : lacking) art_->help(i);
   }
   for (const DrawCall& op : ops_)

@@ -100,6 +100,10 @@ class SdlRenderer : public Renderer {
   // An image from SVG source under a name and frame (art, and sprites for tests).
   bool add_svg_sprite(const std::string& name, int frame, const std::string& svg, double origin_x, double origin_y);
   bool has_sprite(const std::string& name);
+  // Whether the sprite's images are textures already, without asking for them.
+  bool holds_sprite(const std::string& name) const;
+  // How many images frames have had to wait for (rasterised, or finished, while they waited).
+  long long art_waits() const { return art_waits_; }
   // A picture decoded elsewhere becomes the only frame of a sprite, origin top-left; the
   // surface is taken (and freed) either way.
   bool adopt_sprite_surface(const std::string& name, SDL_Surface* surface);
@@ -152,6 +156,7 @@ class SdlRenderer : public Renderer {
   void finish_art();
   void need_sprite(const std::string& name);
   bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density);
+  void images_changed(const std::string& name);
   void follow_window();
   void set_scale(double scale);
   void flush();
@@ -182,6 +187,7 @@ class SdlRenderer : public Renderer {
   std::unordered_map<std::string, std::vector<Image>> sprites_;
   std::vector<std::string> missing_art_;
   std::vector<std::string> warm_;  // sprites to warm once the first frame has ended
+  long long art_waits_ = 0;
   bool ended_frame_ = false;
   std::map<int, SDL_Texture*> corners_;  // a white disc of each radius, cut into four corners
   std::map<int, Canvas> canvases_;

@@ -27,6 +27,17 @@ inline constexpr int kMaxImageSide = 4096;  // a picture from the network larger
 // pixels, then stretched the rest of the way. ARGB8888 only.
 SDL_Surface* shrink_surface(SDL_Surface* s, int w, int h);
 
+// `work` as a thread not made by SDL runs it: SDL frees what it keeps per thread (its error
+// text) by itself only for its own threads.
+template <class Work>
+auto off_frame(Work work) {
+  return [work = std::move(work)] {
+    auto result = work();
+    SDL_TLSCleanup();
+    return result;
+  };
+}
+
 inline Uint8 alpha_byte(double alpha, Uint8 a) { return Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * a)); }
 
 // The images of the table, rasterised on first use on SDL threads (SDL tidies its per-thread

@@ -130,7 +130,7 @@ void SdlRenderer::encode_later(SDL_Surface* pixels, PictureDone done) {
     return png;
   };
   try {
-    pictures_.push_back({std::async(std::launch::async, encode), std::move(done)});
+    pictures_.push_back({std::async(std::launch::async, off_frame(encode)), std::move(done)});
   } catch (const std::system_error&) {  // no thread to be had: encode here
     done(encode());
   }
@@ -146,6 +146,8 @@ void SdlRenderer::canvas_png_later(int canvas, int x, int y, int w, int h, Pictu
   encode_later(pixels, std::move(done));
 }
 
+// Above 1:1 the screen is scaled down by a render pass and read at its own size: reading the
+// target as it stands, to scale it off the frame, costs the frame more (four times the pixels).
 void SdlRenderer::screenshot_png_later(PictureDone done) { encode_later(read_screen(), std::move(done)); }
 
 void SdlRenderer::poll_pictures() {

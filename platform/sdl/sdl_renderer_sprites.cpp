@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_renderer.h"
 
 #include <chrono>
+#include <memory>
 #include <system_error>
 
 #include "platform/sdl/png_reader.h"
@@ -61,6 +62,7 @@ void SdlRenderer::need_sprite(const std::string& name) {
     return;
   }
   for (std::size_t i : it->second) art_->request(i);
+  for (std::size_t i : it->second) art_waits_ += !art_->ready(i);
   for (std::size_t i : it->second) art_->finish(i);
   for (std::size_t i : it->second)
     if (!art_->taken(i)) take_image(i);
@@ -75,6 +77,14 @@ void SdlRenderer::warm_sprites(const std::vector<std::string>& names) {
   for (const std::string& name : std::exchange(warm_, {}))
     if (auto it = art_->by_name.find(name); it != art_->by_name.end())
       for (std::size_t i : it->second) art_->warm(i);
+}
+
+bool SdlRenderer::holds_sprite(const std::string& name) const {
+  auto it = sprites_.find(name);
+  if (it == sprites_.end()) return false;
+  if (!art_) return true;
+  auto table = art_->by_name.find(name);
+  return table == art_->by_name.end() || it->second.size() >= table->second.size();
 }
 
 bool SdlRenderer::has_sprite(const std::string& name) {
@@ -117,10 +127,7 @@ bool SdlRenderer::set_image(const std::string& name, int frame, SDL_Surface* sur
   if (frames.size() <= std::size_t(frame)) frames.resize(frame + 1);
   if (frames[frame].texture) SDL_DestroyTexture(frames[frame].texture);
   frames[frame] = im;
-  // Art that arrives for a sprite on the screen changes what the same drawing shows; art
-  // warmed for later changes nothing yet.
-  for (const DrawCall& op : ops_)
-    if (op.kind == DrawCall::Kind::sprite && op.sprite.sprite == name) dirty_ = true;
+  images_changed(name);
   return true;
 }
 
@@ -148,13 +155,11 @@ bool SdlRenderer::load_sprite_png_later(const std::string& name, std::string png
   if (!png_header_fits(png)) return false;
   remove_sprite(name);  // and any picture still on its way for it
   const int tw = int(std::lround(w * scale_)), th = int(std::lround(h * scale_));
-  auto decode = [png = std::move(png), tw, th] {
-    SDL_Surface* s = shrink_surface(read_png_bounded(png, kMaxImageSide), tw, th);
-    SDL_TLSCleanup();  // SDL keeps per-thread state that it frees itself only for its own threads
-    return s;
+  auto decode = [png = std::make_shared<const std::string>(std::move(png)), tw, th] {
+    return shrink_surface(read_png_bounded(*png, kMaxImageSide), tw, th);
   };
   try {
-    sprites_later_.push_back({name, std::async(std::launch::async, std::move(decode)), w});
+    sprites_later_.push_back({name, std::async(std::launch::async, off_frame(decode)), w});
   } catch (const std::system_error&) {  // no thread to be had: decode here
     std::promise<SDL_Surface*> now;
     now.set_value(decode());
@@ -190,6 +195,14 @@ void SdlRenderer::remove_sprite(const std::string& name) {
   for (auto& im : old->second)
     if (im.texture) SDL_DestroyTexture(im.texture);
   sprites_.erase(old);
+  images_changed(name);
+}
+
+// New images for a sprite on the screen change what the same drawing shows; art warmed for
+// later changes nothing yet.
+void SdlRenderer::images_changed(const std::string& name) {
+  for (const DrawCall& op : ops_)
+    if (op.kind == DrawCall::Kind::sprite && op.sprite.sprite == name) dirty_ = true;
 }
 
 // [SECTION] sprites

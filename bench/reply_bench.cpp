@@ -143,9 +143,9 @@ void ReplyFrame(benchmark::State& state, const char* kind, bool whole) {
       else
         row->ask_again(game);
   };
-  double worst = 0;
+  double worst_sum = 0;  // of each round's longest frame
   auto take_in = [&] {
-    double total = 0;
+    double total = 0, worst = 0;
     for (int frames = 0; http.in_flight() > 0 && frames < 100000; ++frames) {
       const auto t0 = std::chrono::steady_clock::now();
       game.frame();
@@ -154,6 +154,7 @@ void ReplyFrame(benchmark::State& state, const char* kind, bool whole) {
       worst = std::max(worst, s);
       if (http.in_flight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    worst_sum += worst;
     return total;
   };
   for (auto _ : state) {
@@ -168,14 +169,14 @@ void ReplyFrame(benchmark::State& state, const char* kind, bool whole) {
   const long peak = status_kb("VmHWM:") - before;
   state.counters["peak_kb"] = double(peak);
   if (std::string(kind) != "normal") state.counters["peak_over_bodies"] = double(peak) / (double(kBody * rows.size()) / 1024);
-  state.counters["worst_frame_us"] = worst * 1e6;
+  state.counters["worst_frame_us"] = worst_sum / double(state.iterations() + 1) * 1e6;
   int shown = 0;
   for (obj_rank2* row : rows) shown += row->showing();
   state.counters["rows_shown"] = shown;
   if (rows.size() != 10) state.SkipWithError("the ranking did not build its ten rows");
 }
 #define REPLY(kind, whole, name) \
-  BENCHMARK_CAPTURE(ReplyFrame, kind, #kind, whole)->Name("ReplyFrame:" name)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond)
+  BENCHMARK_CAPTURE(ReplyFrame, kind, #kind, whole)->Name("ReplyFrame:" name)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond)
 REPLY(normal, false, "ten_normal_lists");
 REPLY(commas, false, "ten_1MiB_of_commas");
 REPLY(bars, false, "ten_1MiB_of_bars");

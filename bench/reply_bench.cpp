@@ -116,7 +116,8 @@ long status_kb(const char* field) {
 }
 
 // Each iteration: every row asks again, and frames run, a millisecond apart, until every
-// reply is in. The time is that of those frames alone, the waits between them left out.
+// reply is in. The time is that of those frames alone, the waits between them left out;
+// longest_frame_us is the mean of each round's longest one.
 void ReplyFrame(benchmark::State& state, const char* kind, bool whole) {
   const int port = ReplyServer::get().port;
   if (port == 0) {
@@ -143,18 +144,18 @@ void ReplyFrame(benchmark::State& state, const char* kind, bool whole) {
       else
         row->ask_again(game);
   };
-  double worst_sum = 0;  // of each round's longest frame
+  double longest_sum = 0;  // of each round's longest frame
   auto take_in = [&] {
-    double total = 0, worst = 0;
+    double total = 0, longest = 0;
     for (int frames = 0; http.in_flight() > 0 && frames < 100000; ++frames) {
       const auto t0 = std::chrono::steady_clock::now();
       game.frame();
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       total += s;
-      worst = std::max(worst, s);
+      longest = std::max(longest, s);
       if (http.in_flight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    worst_sum += worst;
+    longest_sum += longest;
     return total;
   };
   for (auto _ : state) {
@@ -169,7 +170,7 @@ void ReplyFrame(benchmark::State& state, const char* kind, bool whole) {
   const long peak = status_kb("VmHWM:") - before;
   state.counters["peak_kb"] = double(peak);
   if (std::string(kind) != "normal") state.counters["peak_over_bodies"] = double(peak) / (double(kBody * rows.size()) / 1024);
-  state.counters["worst_frame_us"] = worst_sum / double(state.iterations() + 1) * 1e6;
+  state.counters["longest_frame_us"] = longest_sum / double(state.iterations() + 1) * 1e6;
   int shown = 0;
   for (obj_rank2* row : rows) shown += row->showing();
   state.counters["rows_shown"] = shown;

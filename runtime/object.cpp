@@ -31,8 +31,7 @@ bool Object::moving(const Game& g) const {
   return s && s->frames > 1;  // a single frame looks the same whatever its index
 }
 
-void Object::draw_self(Game& g) const {
-  if (sprite.empty()) return;
+SpriteDraw Object::self_draw() const {
   SpriteDraw d;
   d.sprite = sprite;
   d.frame = frame();
@@ -40,7 +39,12 @@ void Object::draw_self(Game& g) const {
   d.scale_x = d.scale_y = scale;
   d.angle = angle;
   d.alpha = alpha;
-  g.draw_sprite(d);
+  return d;
+}
+
+void Object::draw_self(Game& g) const {
+  if (sprite.empty()) return;
+  g.draw_sprite(self_draw());
 }
 
 }  // namespace q

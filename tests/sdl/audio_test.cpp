@@ -42,6 +42,27 @@ TEST(Sounds, PlayStartsEachKnownSoundAndHonoursPriority) {
   EXPECT_EQ(audio.started(), SdlAudio::kChannels + 1);
 }
 
+// Voices add up, clipped to the sample range as each is added (as SDL mixes); a looping
+// voice starts over, and a voice that ends falls silent and frees itself.
+TEST(Sounds, TheMixerSumsItsVoicesLoopsAndFreesWhatEnded) {
+  SoundMixer m;
+  const SoundMixer::Samples ramp{100, 200, 300}, loud{32700, 32700}, beat{-7, 7};
+  m.start(0, &ramp, false);
+  m.start(1, &loud, false);
+  m.start(2, &beat, true);
+  EXPECT_EQ(m.free_voice(), 3);
+  std::vector<std::int16_t> out(5, 1234);
+  m.mix(out.data(), int(out.size()));
+  EXPECT_EQ(out, (std::vector<std::int16_t>{32760, 32767, 293, 7, -7}));
+  EXPECT_FALSE(m.busy(0));
+  EXPECT_FALSE(m.busy(1));
+  EXPECT_TRUE(m.busy(2));
+  m.stop(2);
+  m.mix(out.data(), int(out.size()));
+  EXPECT_EQ(out, std::vector<std::int16_t>(5, 0));
+  EXPECT_EQ(m.free_voice(), 0);
+}
+
 TEST(Sounds, WithoutASoundDevicePlayingIsSilent) {
   setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   {

@@ -90,8 +90,10 @@ class Desktop {
 
  private:
   ScreenPoint to_screen(double window_x, double window_y) const;
+  static bool use_one_malloc_arena();
 
   Uint64 started_ = SDL_GetPerformanceCounter();  // first, so the start is timed from here
+  bool one_heap_ = use_one_malloc_arena();         // before any thread starts
   // Art and fonts get under way while SDL's video starts and the window opens.
   std::unique_ptr<RendererPreload> preload_ = std::make_unique<RendererPreload>();
   SdlVideo video_;

@@ -68,20 +68,10 @@ class QuietAlsa {
 SdlAudio::SdlAudio() {
   {
     QuietAlsa quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      subsystem_ = true;
-      // Mono at the sounds' own rate; SDL converts to whatever the device plays.
-      SDL_AudioSpec want{};
-      want.freq = kRate;
-      want.format = AUDIO_S16SYS;
-      want.channels = 1;
-      want.samples = 1024;
-      want.callback = fill;
-      want.userdata = this;
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    }
+    subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    usable_ = subsystem_ && open();
   }
-  if (!device_) {
+  if (!usable_) {
     std::fprintf(stderr, "quillaro: no sound device (%s); playing without sound\n", SDL_GetError());
     return;
   }
@@ -90,7 +80,24 @@ SdlAudio::SdlAudio() {
     for (const auto& name : sound_names()) sounds[name] = synthesise_sound(name, kRate);
     return sounds;
   });
+}
+
+bool SdlAudio::open() {
+  // Mono at the sounds' own rate; SDL converts to whatever the device plays.
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = fill;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (!device_) return false;
+  mixer_ = SoundMixer();
+  priorities_ = ChannelPriorities(kChannels);
+  quiet_at_ = SDL_GetTicks64();
   SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 SdlAudio::~SdlAudio() {
@@ -99,12 +106,34 @@ SdlAudio::~SdlAudio() {
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+int SdlAudio::playing() {
+  if (!device_) return 0;
+  SDL_LockAudioDevice(device_);
+  int n = 0;
+  for (int v = 0; v < kChannels; ++v) n += mixer_.busy(v);
+  SDL_UnlockAudioDevice(device_);
+  return n;
+}
+
+Uint64 SdlAudio::rest(Uint64 now_ms) {
+  if (!device_) return 0;
+  if (now_ms < quiet_at_ + kRestAfterMs) return quiet_at_ + kRestAfterMs - now_ms;
+  if (playing() > 0) return 0;  // a looped sound: the device stays
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  return 0;
+}
+
 void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
   static_cast<SdlAudio*>(self)->mixer_.mix(reinterpret_cast<std::int16_t*>(stream), bytes / 2);
 }
 
 void SdlAudio::play(const std::string& sound, int priority, bool loop) {
-  if (!device_) return;
+  if (!usable_) return;
+  if (!device_ && !open()) {
+    usable_ = false;  // the device has gone: the game plays on without sound
+    return;
+  }
   if (synthesised_.valid()) sounds_ = synthesised_.get();
   auto it = sounds_.find(sound);
   if (it == sounds_.end() || it->second.empty()) return;
@@ -116,6 +145,7 @@ void SdlAudio::play(const std::string& sound, int priority, bool loop) {
   if (ch < 0) return;
   priorities_.started(ch, priority);
   ++started_;
+  quiet_at_ = std::max(quiet_at_, SDL_GetTicks64() + it->second.size() * 1000 / kRate + 1);
 }
 
 }  // namespace q

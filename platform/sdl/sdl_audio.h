@@ -48,14 +48,26 @@ class SdlAudio : public Audio {
 
   // A sound plays on a free channel; with every channel busy, as ChannelPriorities says.
   void play(const std::string& sound, int priority, bool loop) override;
-  bool has_device() const { return device_ != 0; }
+  bool has_device() const { return usable_; }
   int started() const { return started_; }  // sounds actually started, for tests
+  int playing();                            // voices sounding now, for tests
+
+  // [Rest] An open device's thread wakes some forty times a second even in silence. An idle
+  // game lets it rest: rest() closes it once nothing has sounded for kRestAfterMs (now given
+  // in SDL ticks) and returns 0; before then it returns the ms left to wait. The next play()
+  // opens it again. 0 too when there is nothing to close.
+  static constexpr Uint64 kRestAfterMs = 1000;
+  Uint64 rest(Uint64 now_ms);
+  bool resting() const { return usable_ && !device_; }
 
  private:
   static void fill(void* self, Uint8* stream, int bytes);
+  bool open();  // false when no device can be had
 
+  bool usable_ = false;  // a device was had, and could be again
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
+  Uint64 quiet_at_ = 0;  // SDL ticks when the last sound started ends (or the device opened)
   // The sounds are synthesised on another thread while the game starts; the first play
   // waits for them.
   std::future<std::map<std::string, SoundMixer::Samples>> synthesised_;

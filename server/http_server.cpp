@@ -110,13 +110,16 @@ class Worker {
       --ctx_.in_database;
     });
   }
-  // A callback for a call answered on another thread: `done` then runs on this worker. Counted
-  // as a call in the database until it is called.
+  // A callback, called once on another thread, that runs `done` on this worker. Counted as a
+  // call in the database until then. What `done` holds goes along with it: a session's last
+  // owner must let it go on its own worker's thread.
   template <class Done>
   std::function<void(Response)> back_here(Done done) {
     ++ctx_.in_database;
-    return [this, done = std::move(done), guard = net::make_work_guard(ioc_)](Response r) {
-      net::post(ioc_, [done, r = std::move(r)]() mutable { done(std::move(r)); });
+    return [this, done = std::move(done), guard = net::make_work_guard(ioc_)](Response r) mutable {
+      net::post(ioc_, [done = std::move(done), guard = std::move(guard), r = std::move(r)]() mutable {
+        done(std::move(r));
+      });
       --ctx_.in_database;
     };
   }

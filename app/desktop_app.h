@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,7 +20,9 @@
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "runtime/frame_pacer.h"
 #include "runtime/input_router.h"
+#include "screens/catalog.h"
 
 namespace q {
 
@@ -72,7 +75,8 @@ class Desktop {
   bool handle(const SDL_Event& e);
   // Every waiting event; false once the window is closed.
   bool pump();
-  // Runs at the screen's frame rate until the game ends or the window closes.
+  // Runs at the screen's frame rate until the game ends or the window closes; while the game
+  // is idle and its frames draw alike, it sleeps until an event.
   int run();
 
   Game& game() { return *game_; }
@@ -90,10 +94,12 @@ class Desktop {
 
  private:
   ScreenPoint to_screen(double window_x, double window_y) const;
+  static bool use_one_malloc_arena();
 
   Uint64 started_ = SDL_GetPerformanceCounter();  // first, so the start is timed from here
+  bool one_heap_ = use_one_malloc_arena();         // before any thread starts
   // Art and fonts get under way while SDL's video starts and the window opens.
-  std::unique_ptr<RendererPreload> preload_ = std::make_unique<RendererPreload>();
+  std::unique_ptr<RendererPreload> preload_ = std::make_unique<RendererPreload>(find_art_folder(), 1, first_screen_art());
   SdlVideo video_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;
@@ -110,6 +116,9 @@ class Desktop {
   std::unique_ptr<Game> game_;
   std::unique_ptr<InputRouter> router_;
   StartTimes times_;
+  long long events_ = 0;  // handed to handle() by pump() so far
+  // From the first run() on, kept to the next: a game at rest stays at rest.
+  std::optional<FrameClock> clock_;
 };
 
 }  // namespace q

@@ -15,6 +15,7 @@ class Overlay {
   virtual ~Overlay() = default;
   virtual bool open() const = 0;
   virtual void tick() {}                              // once a frame, open or not
+  virtual bool busy() const { return false; }         // a later tick() changes it by itself
   virtual void draw(Renderer& r, int w, int h) = 0;   // screen units, only while open
   // The sprites of the game's art it draws: a sheet opens in the frame of a tap, with no time
   // to spare for making them, so the game warms them from the start.

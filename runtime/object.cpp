@@ -23,8 +23,15 @@ Bounds Object::bounds() const {
   return Bounds{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
-void Object::draw_self(Game& g) const {
-  if (sprite.empty()) return;
+bool Object::moving(const Game& g) const {
+  if (vspeed != 0 || busy(g)) return true;
+  for (const Timer& t : timer)
+    if (t > 0) return true;
+  const Sprite* s = image_speed != 0 ? find_sprite(sprite) : nullptr;
+  return s && s->frames > 1;  // a single frame looks the same whatever its index
+}
+
+SpriteDraw Object::self_draw() const {
   SpriteDraw d;
   d.sprite = sprite;
   d.frame = frame();
@@ -32,7 +39,12 @@ void Object::draw_self(Game& g) const {
   d.scale_x = d.scale_y = scale;
   d.angle = angle;
   d.alpha = alpha;
-  g.draw_sprite(d);
+  return d;
+}
+
+void Object::draw_self(Game& g) const {
+  if (sprite.empty()) return;
+  g.draw_sprite(self_draw());
 }
 
 }  // namespace q

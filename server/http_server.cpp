@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -108,6 +109,19 @@ class Worker {
       net::post(ioc_, [done = std::move(done), result = work()]() mutable { done(std::move(result)); });
       --ctx_.in_database;
     });
+  }
+  // A callback, called once on another thread, that runs `done` on this worker. Counted as a
+  // call in the database until then. What `done` holds goes along with it: a session's last
+  // owner must let it go on its own worker's thread.
+  template <class Done>
+  std::function<void(Response)> back_here(Done done) {
+    ++ctx_.in_database;
+    return [this, done = std::move(done), guard = net::make_work_guard(ioc_)](Response r) mutable {
+      net::post(ioc_, [done = std::move(done), guard = std::move(guard), r = std::move(r)]() mutable {
+        done(std::move(r));
+      });
+      --ctx_.in_database;
+    };
   }
   bool stopping() const { return stopping_; }
   void add(Session* s, std::weak_ptr<Session> w) { sessions_.emplace(s, std::move(w)); }
@@ -257,6 +271,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void answer(const Request& in, bool keep_alive) {
     Service& service = worker_.ctx().service;
     if (auto r = service.handle_now(in)) return reply(*r, keep_alive && !worker_.stopping());
+    // A score goes straight to the database's own thread and its reply comes back here.
+    auto later = worker_.back_here([self = shared_from_this(), keep_alive](Response r) { self->answered(r, keep_alive); });
+    if (service.handle_async(in, std::move(later))) return;
+    --worker_.ctx().in_database;
     auto queued = Clock::now();
     auto timeout = std::chrono::seconds(worker_.ctx().opt.timeout_s);
     worker_.offload(
@@ -273,10 +291,12 @@ class Session : public std::enable_shared_from_this<Session> {
           }
           return service.handle(in);
         },
-        [self = shared_from_this(), keep_alive](Response r) {
-          if (self->phase_ != Phase::handling) return;  // answered 503 by the drain
-          self->reply(r, keep_alive && !self->worker_.stopping());
-        });
+        [self = shared_from_this(), keep_alive](Response r) { self->answered(r, keep_alive); });
+  }
+
+  void answered(const Response& r, bool keep_alive) {
+    if (phase_ != Phase::handling) return;  // answered 503 by the drain
+    reply(r, keep_alive && !worker_.stopping());
   }
 
   void reply(const Response& r, bool keep_alive) {

@@ -36,7 +36,7 @@ class TopList {
   void replace(std::vector<Ranked> rows, std::int64_t now_ms);
 
  private:
-  void merge(const Ranked& r);  // under mu_
+  bool merge(const Ranked& r);  // under mu_; false when the list is unchanged
   void publish();               // under mu_
 
   std::size_t capacity_;

@@ -40,10 +40,12 @@ class ArtLoader;
 class SdlRenderer;
 
 // What a renderer can begin before SDL's video is up, and go on with while the window opens:
-// the art files read (for a guessed pixel scale) and the fonts found and opened, on SDL threads.
+// the art files read (for a guessed pixel scale), the fonts found and opened, and the images
+// of `warm` (the first screen's) rasterised, on SDL threads.
 class RendererPreload {
  public:
-  explicit RendererPreload(const std::string& art_folder = find_art_folder(), double scale = 1);
+  explicit RendererPreload(const std::string& art_folder = find_art_folder(), double scale = 1,
+                           const std::vector<std::string>& warm = {});
   ~RendererPreload();
   RendererPreload(const RendererPreload&) = delete;
   RendererPreload& operator=(const RendererPreload&) = delete;
@@ -93,6 +95,7 @@ class SdlRenderer : public Renderer {
   void canvas_png_later(int canvas, int x, int y, int w, int h, PictureDone done) override;
   void screenshot_png_later(PictureDone done) override;
   void poll_pictures() override;
+  bool busy() const override;
   void set_direct_draw() override {}
 
   // [Desktop] The letterbox of the window's output, for mapping touches.
@@ -119,6 +122,8 @@ class SdlRenderer : public Renderer {
   // [Frames]
   long long frames_drawn() const { return frames_drawn_; }
   long long frames_presented() const { return frames_presented_; }
+  // What the frame recorded last draws: frames that hash alike draw alike.
+  std::uint64_t frame_hash() const { return hash_.value(); }
   double pixel_scale() const { return scale_; }
   // The next frame is drawn and presented whatever it holds (the window was exposed).
   void invalidate() { dirty_ = true; }

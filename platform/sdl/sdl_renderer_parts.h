@@ -27,8 +27,8 @@ inline constexpr int kMaxImageSide = 4096;  // a picture from the network larger
 // pixels, then stretched the rest of the way. ARGB8888 only.
 SDL_Surface* shrink_surface(SDL_Surface* s, int w, int h);
 
-// `work` as a thread not made by SDL runs it: SDL frees what it keeps per thread (its error
-// text) by itself only for its own threads.
+// `work` for a thread that SDL did not make: SDL frees what it keeps per thread (its error
+// text) by itself only on threads of its own.
 template <class Work>
 auto off_frame(Work work) {
   return [work = std::move(work)] {

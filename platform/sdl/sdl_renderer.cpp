@@ -132,12 +132,13 @@ void SdlRenderer::follow_window() {
   if (wanted_scale_ != scale_ && ++settle_ >= kSettleFrames) set_scale(wanted_scale_);
 }
 
-// Images on their way, a new scale waiting for the size to hold (it is followed only while the
+// Images on their way (taken a few a frame once a frame has been drawn; before that the first
+// drawing waits for them), a new scale waiting for the size to hold (followed only while the
 // window shows), pictures being encoded.
 bool SdlRenderer::busy() const {
   const bool shown = window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
-  return (art_ && art_->outstanding()) || (shown && wanted_scale_ != scale_ && settle_ < kSettleFrames) ||
-         !pictures_.empty();
+  return (art_ && frames_drawn_ > 0 && art_->outstanding()) ||
+         (shown && wanted_scale_ != scale_ && settle_ < kSettleFrames) || !pictures_.empty();
 }
 
 void SdlRenderer::set_scale(double scale) {

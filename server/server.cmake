@@ -20,7 +20,7 @@ add_library(quillaro_server_core STATIC
 target_include_directories(quillaro_server_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaro_server_core PUBLIC SQLite::SQLite3 PostgreSQL::PostgreSQL PNG::PNG)
 
-add_executable(quillaro-server server/main.cpp server/http_server.cpp server/static_site.cpp server/http_request.cpp
+add_executable(quillaro-server server/main.cpp server/http_server.cpp server/http_reply.cpp server/static_site.cpp server/http_request.cpp
   server/admin.cpp server/connection_limits.cpp)
 target_link_libraries(quillaro-server PRIVATE quillaro_server_core Boost::headers Threads::Threads)
 

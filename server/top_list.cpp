@@ -17,13 +17,24 @@ TopList::TopList(std::size_t capacity, std::string header)
   publish();
 }
 
+const std::shared_ptr<const TopList::Snapshot>& TopList::Reader::get() {
+  auto v = list_.version_.load(std::memory_order_acquire);
+  if (v != version_ || !snapshot_) {
+    snapshot_ = list_.snapshot();
+    version_ = v;
+  }
+  return snapshot_;
+}
+
 void TopList::apply(const std::vector<Ranked>& rows) {
   std::lock_guard lock(mu_);
+  bool changed = false;
   for (const auto& r : rows) {
-    merge(r);
+    changed |= merge(r);
     if (refreshing_) since_refresh_.push_back(r);
   }
-  publish();
+  // Most bests during a flood land below the list's end: the readers' snapshot stays.
+  if (changed) publish();
 }
 
 void TopList::refresh_started() {
@@ -49,20 +60,26 @@ void TopList::replace(std::vector<Ranked> rows, std::int64_t now_ms) {
 // A player's new standing as a commit left it. Their best never falls, so a standing with
 // a lower best than the list has (this server's commit, read back after another server's
 // better one) is the older one and changes nothing.
-void TopList::merge(const Ranked& r) {
+bool TopList::merge(const Ranked& r) {
   auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Ranked& x) { return x.fid == r.fid; });
-  if (it != rows_.end()) {
-    if (it->best > r.best) return;
+  bool listed = it != rows_.end();
+  if (listed) {
+    if (it->best > r.best) return false;
     if (it->best == r.best && it->reached == r.reached) {
+      if (it->name == r.name) return false;
       it->name = r.name;
-      return;
+      return true;
     }
     rows_.erase(it);
   }
   auto at = std::lower_bound(rows_.begin(), rows_.end(), r, ahead);
-  if (std::size_t(at - rows_.begin()) >= capacity_) return;
+  if (std::size_t(at - rows_.begin()) >= capacity_) {
+    // A player who was listed and fell off the end by this is still a change.
+    return listed;
+  }
   rows_.insert(at, r);
   if (rows_.size() > capacity_) rows_.pop_back();
+  return true;
 }
 
 void TopList::publish() {
@@ -81,6 +98,7 @@ void TopList::publish() {
   }
   s->synced_ms = synced_ms_;
   std::atomic_store(&current_, std::shared_ptr<const Snapshot>(std::move(s)));
+  version_.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace q::server

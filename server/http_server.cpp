@@ -2,6 +2,8 @@
 // connection's read, answer and write · [serve] start and exit.
 #include "server/http_server.h"
 
+#include <pthread.h>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -598,7 +600,11 @@ int serve(Service& service, const ListenOptions& opt, Metrics& metrics) {
   });
   if (admin) admin->start();
   std::vector<std::thread> threads;
-  for (auto& w : workers) threads.emplace_back([&w] { w->run(); });
+  for (auto& w : workers)
+    threads.emplace_back([&w] {
+      pthread_setname_np(pthread_self(), "quillaro-http");  // for top and perf
+      w->run();
+    });
   main_ioc.run();
   for (auto& t : threads) t.join();
   // From here the process only winds down: a second SIGTERM (a supervisor repeating itself)

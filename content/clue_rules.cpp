@@ -21,14 +21,7 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 Misspellings parse_misspellings(std::string_view file, std::vector<Problem>& problems) {
   Misspellings list;
-  const int lines = each_line(file, [&](int line_no, std::string_view line) {
-    if (line_no == 1) {
-      if (line != kMisspellingHeader) problems.push_back({1, "the first line must be the header wrong<TAB>right"});
-      return;
-    }
-    std::size_t tab = line.find('\t');
-    std::string_view wrong = line.substr(0, tab);
-    std::string_view right = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+  each_row(file, kMisspellingHeader, problems, [&](int line_no, std::string_view wrong, std::string_view right) {
     if (!thai_text(wrong) || !thai_text(right)) {
       problems.push_back({line_no, "needs a wrong Thai spelling, a tab and the right one"});
     } else if (wrong == right) {
@@ -37,7 +30,6 @@ Misspellings parse_misspellings(std::string_view file, std::vector<Problem>& pro
       problems.push_back({line_no, quoted(wrong) + " repeats line " + std::to_string(it->second.line)});
     }
   });
-  if (lines == 0) problems.push_back({0, "empty file: no header"});
   for (const auto& [wrong, m] : list)
     if (list.count(m.right)) problems.push_back({m.line, "the right form " + quoted(m.right) + " is listed as wrong"});
   return list;

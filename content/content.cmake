@@ -16,7 +16,7 @@ set(QUILLARO_SPELLER_DEFINES QUILLARO_TH_DICT="${QUILLARO_HUNSPELL_DIR}/th_TH"
                              QUILLARO_FUNCTION_WORDS="${QUILLARO_FUNCTION_WORDS_TSV}"
                              QUILLARO_MISSPELLINGS="${QUILLARO_MISSPELLINGS_TSV}"
                              QUILLARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-add_executable(quillaro_levelgen tools/levelgen.cpp content/level_rules.cpp content/clue_rules.cpp
+add_executable(quillaro_levelgen tools/levelgen.cpp content/level_rules.cpp content/clue_rules.cpp platform/utf8.cpp
                ${QUILLARO_SPELLER_SOURCES})
 target_include_directories(quillaro_levelgen PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaro_levelgen PRIVATE PkgConfig::QSPELL)

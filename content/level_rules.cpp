@@ -3,6 +3,7 @@
 #include "content/level_rules.h"
 
 #include "content/clue_rules.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -35,21 +36,7 @@ bool utf8_decode(std::string_view s, std::vector<char32_t>& out) {
 
 std::string utf8_encode(char32_t c) {
   std::string o;
-  if (c < 0x80) {
-    o += char(c);
-  } else if (c < 0x800) {
-    o += char(0xC0 | (c >> 6));
-    o += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += char(0xE0 | (c >> 12));
-    o += char(0x80 | ((c >> 6) & 0x3F));
-    o += char(0x80 | (c & 0x3F));
-  } else {
-    o += char(0xF0 | (c >> 18));
-    o += char(0x80 | ((c >> 12) & 0x3F));
-    o += char(0x80 | ((c >> 6) & 0x3F));
-    o += char(0x80 | (c & 0x3F));
-  }
+  append_utf8(o, c);
   return o;
 }
 
@@ -171,14 +158,7 @@ std::string clue_typography(std::string_view clue) {
 
 Allowance parse_allowance(std::string_view file, std::vector<Problem>& problems) {
   Allowance allowed;
-  const int lines = each_line(file, [&](int line_no, std::string_view line) {
-    if (line_no == 1) {
-      if (line != kAllowanceHeader) problems.push_back({1, "the first line must be the header word<TAB>reason"});
-      return;
-    }
-    std::size_t tab = line.find('\t');
-    std::string_view word = line.substr(0, tab);
-    std::string_view reason = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+  each_row(file, kAllowanceHeader, problems, [&](int line_no, std::string_view word, std::string_view reason) {
     std::vector<char32_t> cps;
     if (word.empty() || reason.empty() || reason.find('\t') != std::string_view::npos) {
       problems.push_back({line_no, "needs a word, a tab and the reason it is allowed"});
@@ -190,7 +170,6 @@ Allowance parse_allowance(std::string_view file, std::vector<Problem>& problems)
       problems.push_back({line_no, "\"" + std::string(word) + "\" repeats line " + std::to_string(it->second.line)});
     }
   });
-  if (lines == 0) problems.push_back({0, "empty file: no header"});
   return allowed;
 }
 

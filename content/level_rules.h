@@ -80,6 +80,25 @@ int each_line(std::string_view file, F&& f) {
   return line_no;
 }
 
+// Calls f(line number, first column, the rest after the first tab or "") for each row of a
+// reviewed list after its header line; a wrong header and an empty file are its problems.
+template <class F>
+void each_row(std::string_view file, std::string_view header, std::vector<Problem>& problems, F&& f) {
+  const int lines = each_line(file, [&](int line_no, std::string_view line) {
+    if (line_no == 1) {
+      if (line != header) {
+        std::string shown(header);
+        shown.replace(shown.find('\t'), 1, "<TAB>");
+        problems.push_back({1, "the first line must be the header " + shown});
+      }
+      return;
+    }
+    std::size_t tab = line.find('\t');
+    f(line_no, line.substr(0, tab), tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1));
+  });
+  if (lines == 0) problems.push_back({0, "empty file: no header"});
+}
+
 // Words the dictionary cannot judge, each with the reviewer's reason (content/spelling_allow.tsv).
 struct Allowed {
   int line = 0;

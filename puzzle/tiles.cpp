@@ -51,13 +51,8 @@ void obj_key::on_press(Game& g) {
 void obj_key::on_draw(Game& g) {
   if (key.empty() && !sprite.empty()) {
     // Blanked by the hint: a greyed tile with nothing on it, so it reads as out of play.
-    SpriteDraw d;
-    d.sprite = sprite;
-    d.frame = frame();
-    d.x = x, d.y = y;
-    d.scale_x = d.scale_y = scale;
-    d.angle = angle;
-    d.alpha = alpha * kBlankAlpha;
+    SpriteDraw d = self_draw();
+    d.alpha *= kBlankAlpha;
     d.blend = kBlankTint;
     g.draw_sprite(d);
     return;

@@ -23,8 +23,7 @@ Bounds Object::bounds() const {
   return Bounds{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
-void Object::draw_self(Game& g) const {
-  if (sprite.empty()) return;
+SpriteDraw Object::self_draw() const {
   SpriteDraw d;
   d.sprite = sprite;
   d.frame = frame();
@@ -32,7 +31,12 @@ void Object::draw_self(Game& g) const {
   d.scale_x = d.scale_y = scale;
   d.angle = angle;
   d.alpha = alpha;
-  g.draw_sprite(d);
+  return d;
+}
+
+void Object::draw_self(Game& g) const {
+  if (sprite.empty()) return;
+  g.draw_sprite(self_draw());
 }
 
 }  // namespace q

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "platform/renderer.h"
 
 namespace q {
 
@@ -85,6 +86,7 @@ class Object {
   int frame() const;  // the image frame shown
   Bounds bounds() const;  // image bounds in screen units; empty without an image
   void draw_self(Game& g) const;
+  SpriteDraw self_draw() const;  // the image as draw_self draws it, for a handler to vary
 
   // [State] Every object has these; the runtime moves and animates with them.
   double x = 0, y = 0;

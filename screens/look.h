@@ -21,6 +21,10 @@ inline constexpr std::string_view kTagline = "ทายคำจากสาม�
 // Centred text at (x, y), middle of the line on y.
 void centred(Game& g, double x, double y, std::string_view text, const char* font, Color color, double alpha = 1);
 
+// Navy text on a cream panel: centred on (x, y) and wrapped to the panel's width.
+void panel_text(Game& g, double x, double y, std::string_view text, const char* font, double line_sep,
+                double wrap_width);
+
 // Four black copies on the one-pixel diagonals, then the white text on top.
 void outlined(Game& g, double x, double y, std::string_view text, const char* font);
 

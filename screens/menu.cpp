@@ -122,14 +122,8 @@ void obj_exit::on_draw(Game& g) {
   if (!m || !m->open()) return;
   g.services().renderer.round_rect(x - kNoteHalfWidth - g.view_left, y - kNoteHalfHeight - g.view_top,
                                    x + kNoteHalfWidth - g.view_left, y + kNoteHalfHeight - g.view_top, 24, kNotePlate);
-  TextStyle s;
-  s.font = "font_small";
-  s.halign = HAlign::center;
-  s.valign = VAlign::middle;
-  s.color = look::kNavy;
-  s.line_sep = 32;
-  s.wrap_width = 2 * kNoteHalfWidth - 32;
-  g.draw_text(x, y, g.services().device.escape_is_back() ? kEscapeNote : kBackNote, s);
+  look::panel_text(g, x, y, g.services().device.escape_is_back() ? kEscapeNote : kBackNote, "font_small", 32,
+                   2 * kNoteHalfWidth - 32);
 }
 
 // [btn_exit]

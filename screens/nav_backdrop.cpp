@@ -58,14 +58,7 @@ void obj_nav_backdrop::on_draw(Game& g) {
   if (!l->subtitle.empty()) look::centred(g, mid, title_y + kSubtitleGap, l->subtitle, "font_ui", look::kCream);
   if (l->panel) {
     sprite_at(g, "spr_nav_panel", mid, kPanelY);
-    TextStyle s;
-    s.font = "font_ui";
-    s.halign = HAlign::center;
-    s.valign = VAlign::middle;
-    s.color = look::kNavy;
-    s.line_sep = 48;
-    s.wrap_width = 480;
-    g.draw_text(mid, kPanelY, l->note, s);
+    look::panel_text(g, mid, kPanelY, l->note, "font_ui", 48, 480);
   }
   if (!l->caption.empty()) look::centred(g, mid, kCaptionY, l->caption, "font_small", look::kCream);
 }

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/driven.h"
+
 namespace q {
 namespace {
 using Json = nlohmann::json;
@@ -22,20 +24,11 @@ std::string fresh_save_dir(const std::string& tag) {
   return p.string();
 }
 
-struct DriverRun {
-  int code;
-  std::vector<Json> states;
-  std::string err;
-};
+using test::DriverRun;
 
 DriverRun drive(const std::string& script, Options o = {}) {
   if (!o.save_dir) o.save_dir = fresh_save_dir("run");
-  Driver d(o);
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  DriverRun r{d.run(in, out, err), {}, err.str()};
-  std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);) r.states.push_back(Json::parse(line));
+  DriverRun r = test::run_driver(o, script);
   std::filesystem::remove_all(*o.save_dir);
   return r;
 }

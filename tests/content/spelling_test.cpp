@@ -69,6 +69,24 @@ Allowance allow(std::initializer_list<const char*> words) {
   return a;
 }
 
+// A list file with one fault in it, the line the fault is on and a piece of its message.
+struct BadList {
+  std::string file, expect;
+  int line;
+};
+
+// Each file in the table gets exactly its one problem from the list's parser.
+template <class Parse>
+void expect_one_problem_each(const std::vector<BadList>& cases, Parse parse) {
+  for (const auto& c : cases) {
+    std::vector<Problem> p;
+    parse(c.file, p);
+    ASSERT_EQ(p.size(), 1u) << c.file;
+    EXPECT_EQ(p[0].line, c.line) << c.file;
+    EXPECT_NE(p[0].text.find(c.expect), std::string::npos) << c.file << " -> " << p[0].text;
+  }
+}
+
 TEST(UnknownWords, AreTheWordsNeitherTheDictionaryNorTheAllowanceKnows) {
   const SmallSpeller s = small_speller();
   struct Case {
@@ -142,10 +160,7 @@ TEST(Allowance, IsAReviewedListOfThaiWordsEachWithItsReason) {
   EXPECT_EQ(a["กาวน์"].line, 2);
   EXPECT_EQ(a["ฮู้ด"].reason, "loanword \"hood\"");
 
-  struct Case {
-    std::string file, expect;
-    int line;
-  } cases[] = {
+  expect_one_problem_each({
       {"กาวน์\tloanword\n", "header", 1},
       {"word\treason\nกาวน์\n", "reason", 2},
       {"word\treason\nกาวน์\t\n", "reason", 2},
@@ -153,14 +168,7 @@ TEST(Allowance, IsAReviewedListOfThaiWordsEachWithItsReason) {
       {"word\treason\ngown\tEnglish\n", "not one Thai word", 2},
       {"word\treason\nกาวน์ ขาว\ttwo words\n", "not one Thai word", 2},
       {"word\treason\nกาวน์\ta\nกาวน์\tb\n", "repeats line 2", 3},
-  };
-  for (const auto& c : cases) {
-    std::vector<Problem> p;
-    parse_allowance(c.file, p);
-    ASSERT_EQ(p.size(), 1u) << c.file;
-    EXPECT_EQ(p[0].line, c.line) << c.file;
-    EXPECT_NE(p[0].text.find(c.expect), std::string::npos) << c.file << " -> " << p[0].text;
-  }
+  }, parse_allowance);
   auto known = check_allowance(allow({"ช้าง", "กาวน์"}), small_speller());
   ASSERT_EQ(known.size(), 1u);
   EXPECT_NE(known[0].text.find("\"ช้าง\" is in the dictionary"), std::string::npos);
@@ -177,24 +185,14 @@ TEST(Misspellings, AreFoundWhereverTheyStandButNotInsideTheRightForm) {
   EXPECT_EQ(misspellings_in("ร้านเบเกอรี่", list).size(), 1u);
   EXPECT_EQ(misspellings_in("ร้านเบเกอรี", list), Words{});
 
-  struct Case {
-    std::string file, expect;
-    int line;
-  } cases[] = {
+  expect_one_problem_each({
       {"เหล็กไน\tเหล็กใน\n", "header", 1},
       {"wrong\tright\nเหล็กไน\n", "needs a wrong", 2},
       {"wrong\tright\nเหล็กไน\tiron\n", "needs a wrong", 2},
       {"wrong\tright\nเหล็กใน\tเหล็กใน\n", "its own right form", 2},
       {"wrong\tright\nเหล็กไน\tเหล็กใน\nเหล็กไน\tเหล็กใน\n", "repeats line 2", 3},
       {"wrong\tright\nแครอท\tแครอต\nแครอต\tแคร์รอต\n", "is listed as wrong", 2},
-  };
-  for (const auto& c : cases) {
-    std::vector<Problem> p;
-    parse_misspellings(c.file, p);
-    ASSERT_EQ(p.size(), 1u) << c.file;
-    EXPECT_EQ(p[0].line, c.line) << c.file;
-    EXPECT_NE(p[0].text.find(c.expect), std::string::npos) << c.file << " -> " << p[0].text;
-  }
+  }, parse_misspellings);
 }
 
 // [The real dictionary] hunspell-th and libthai as the tool runs them.

@@ -4,31 +4,22 @@
 
 #include <filesystem>
 #include <algorithm>
-#include <sstream>
 
 #include "app/driver.h"
+#include "tests/driven.h"
 
 namespace q {
 namespace {
 using Json = nlohmann::json;
 
-struct Played {
-  int code;
-  std::vector<Json> states;
-  std::string err;
-};
+using Played = test::DriverRun;
 
 Played drive(const std::string& script) {
   Options o;
   auto dir = std::filesystem::temp_directory_path() / ("quillaro-online-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   o.save_dir = dir.string();
-  Driver d(o);
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  Played r{d.run(in, out, err), {}, err.str()};
-  std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);) r.states.push_back(Json::parse(line));
+  Played r = test::run_driver(o, script);
   std::filesystem::remove_all(dir);
   return r;
 }

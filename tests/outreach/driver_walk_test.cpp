@@ -5,19 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/driver.h"
+#include "tests/driven.h"
 
 namespace q {
 namespace {
 using Json = nlohmann::json;
 
-struct Walk {
-  int code;
-  std::vector<Json> states;
-  std::string err;
-};
+using Walk = test::DriverRun;
 
 // Runs a script on a save folder that starts with `save_ini`.
 Walk walk(const std::string& save_ini, const std::string& script, Options o = {}) {
@@ -27,16 +23,7 @@ Walk walk(const std::string& save_ini, const std::string& script, Options o = {}
   std::ofstream(dir / "save.ini") << save_ini;
   o.headless = true;
   o.save_dir = dir.string();
-  Walk w{0, {}, ""};
-  {
-    Driver d(o);
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    w.code = d.run(in, out, err);
-    w.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) w.states.push_back(Json::parse(line));
-  }
+  Walk w = test::run_driver(o, script);
   std::filesystem::remove_all(dir);
   return w;
 }

@@ -57,6 +57,12 @@ class Lifecycle : public ::testing::Test {
     h->start();
     log.clear();
   }
+  // Starts with a sheet laid over the game, as the desktop lays its share sheet.
+  void start_under(Overlay& sheet) {
+    h = std::make_unique<test::Harness>(catalog);
+    h->platform().services.overlays.push_back(&sheet);
+    h->start();
+  }
   Probe& obj(const std::string& name) {
     for (Object* o : h->game().objects())
       if (o->name() == name) return static_cast<Probe&>(*o);
@@ -312,9 +318,7 @@ struct TestSheet : Overlay {
 TEST_F(Lifecycle, AnOpenSheetTakesTheTouchesItCoversWhileTheScreenRunsOn) {
   catalog.add_room({"low", {{"a", 100, 1050}}, nullptr});
   TestSheet sheet;
-  h = std::make_unique<test::Harness>(catalog);
-  h->platform().services.overlays.push_back(&sheet);
-  h->start();
+  start_under(sheet);
   h->game().goto_room("low");
   h->run_frames(1);
   sheet.shown = true;
@@ -334,9 +338,7 @@ TEST_F(Lifecycle, AnOpenSheetTakesTheTouchesItCoversWhileTheScreenRunsOn) {
 
 TEST_F(Lifecycle, ASheetLeavesTheTouchesOutsideItToTheScreen) {
   TestSheet sheet;
-  h = std::make_unique<test::Harness>(catalog);
-  h->platform().services.overlays.push_back(&sheet);
-  h->start();
+  start_under(sheet);
   sheet.shown = true;
   log.clear();
   h->tap(100, 100);
@@ -346,9 +348,7 @@ TEST_F(Lifecycle, ASheetLeavesTheTouchesOutsideItToTheScreen) {
 
 TEST_F(Lifecycle, TypingPassesAStripSheetButNotACardOverTheScreen) {
   TestSheet sheet;
-  h = std::make_unique<test::Harness>(catalog);
-  h->platform().services.overlays.push_back(&sheet);
-  h->start();
+  start_under(sheet);
   sheet.shown = true;
   log.clear();
   h->game().key_typed({TypedKey::Kind::text, "a"});

@@ -124,13 +124,18 @@ TEST_F(Menu, OneExitQuestionStandsHoweverOftenTheMenuOpensAndOneBackPressAsksOnc
   EXPECT_EQ(test::natives(h), 1);
 }
 
+// Presses the phone's back key on a fresh log and lets one frame answer it.
+void press_back(Harness& h) {
+  h.log().drain();
+  h.game().back_key();
+  h.run_frames(1);
+}
+
 TEST(ExitQuestion, TheBackKeyAsksAndEachAnswerDoesItsOwn) {
   Harness h;
   test::started(h);
   test::enter(h, "room1");
-  h.log().drain();
-  h.game().back_key();
-  h.run_frames(1);
+  press_back(h);
   const Dialog* d = h.game().dialogs().current();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->kind, DialogKind::native);
@@ -159,9 +164,7 @@ TEST(ExitQuestion, ABackKeyWhileTheQuestionIsOpenDismissesItWithoutAReply) {
   Harness h;
   test::started(h);
   test::enter(h, "room1");
-  h.log().drain();
-  h.game().back_key();
-  h.run_frames(1);
+  press_back(h);
   ASSERT_NE(h.game().dialogs().current(), nullptr);
   h.game().back_key();  // the phone's dialog takes it: no second question stacks up behind
   h.run_frames(5);
@@ -198,9 +201,7 @@ TEST(ExitQuestion, TheBackKeyAsksOnEveryScreenButTheGameTheLoadingAndTheLeavingS
                   Where{"room_exit", false}}) {
     SCOPED_TRACE(w.room);
     test::enter(h, w.room);
-    h.log().drain();
-    h.game().back_key();
-    h.run_frames(1);
+    press_back(h);
     EXPECT_EQ(test::natives(h), w.asks ? 1 : 0);
     if (w.asks) test::answer(h, 2);
   }

@@ -2,7 +2,7 @@
 // the puzzle form, and signing in through the desktop's own sheet.
 #include "app/desktop.h"
 #include "app/desktop_app.h"
-#include "tests/sdl/sdl_fixture.h"
+#include "tests/sdl/desktop_fixture.h"
 
 namespace q::test {
 namespace {
@@ -10,28 +10,14 @@ namespace {
 class DesktopOnline : public ::testing::Test {
  protected:
   void SetUp() override {
-    Options o;
-    o.save_dir = dir.path;
-    o.seed_given = true;
-    desktop = std::make_unique<Desktop>(o, WindowSize{640, 1136, true});  // window pixels = screen pixels
-    desktop->start();
+    desktop = started_desktop(dir, WindowSize{640, 1136, true});  // window pixels = screen pixels
     for (int i = 0; i < 300 && game().room() != "room1"; ++i) desktop->frame();
     game().script([&] { game().goto_room("room_quiz"); });
     desktop->frame();
   }
   Game& game() { return desktop->game(); }
   void send(SDL_Event e) { desktop->handle(e); }
-  void click(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button = {SDL_MOUSEBUTTONDOWN, 0, 0, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, x, y};
-    send(e);
-    desktop->frame();
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button = {SDL_MOUSEBUTTONUP, 0, 0, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, x, y};
-    send(e);
-    desktop->frame();
-  }
+  void click(int x, int y) { click_window(*desktop, x, y); }
   void text(Uint32 type, const char* utf8) {
     SDL_Event e{};
     e.type = type;

@@ -8,6 +8,7 @@
 #include "app/desktop.h"
 #include "app/desktop_app.h"
 #include "platform/sdl/sdl_device.h"
+#include "tests/sdl/desktop_fixture.h"
 #include "tests/sdl/sdl_fixture.h"
 
 namespace q::test {
@@ -39,11 +40,7 @@ TEST(Letterbox, FitsTheScreenAndMapsPointsBack) {
 class DesktopGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    Options o;
-    o.save_dir = dir.path;
-    o.seed_given = true;
-    desktop = std::make_unique<Desktop>(o, WindowSize{320, 568, true});  // half size
-    desktop->start();
+    desktop = started_desktop(dir, WindowSize{320, 568, true});  // half size
     desktop->frame();
   }
   Game& game() { return desktop->game(); }
@@ -57,12 +54,7 @@ class DesktopGame : public ::testing::Test {
     fill(e);
     return desktop->handle(e);
   }
-  void click(int wx, int wy, Uint32 which = 0) {
-    send(SDL_MOUSEBUTTONDOWN, [&](SDL_Event& e) { e.button = {SDL_MOUSEBUTTONDOWN, 0, 0, which, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, wx, wy}; });
-    desktop->frame();
-    send(SDL_MOUSEBUTTONUP, [&](SDL_Event& e) { e.button = {SDL_MOUSEBUTTONUP, 0, 0, which, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, wx, wy}; });
-    desktop->frame();
-  }
+  void click(int wx, int wy, Uint32 which = 0) { click_window(*desktop, wx, wy, which); }
   void key(SDL_Keycode k) {
     send(SDL_KEYDOWN, [&](SDL_Event& e) {
       e.key.type = SDL_KEYDOWN;

@@ -4,6 +4,7 @@
 #include "app/desktop_app.h"
 #include "puzzle/tiles.h"
 #include "runtime/sprite.h"
+#include "tests/sdl/desktop_fixture.h"
 #include "tests/sdl/sdl_fixture.h"
 
 namespace q::test {
@@ -51,11 +52,7 @@ TEST(FrameHash, EveryFieldOfACallCounts) {
 class Window : public ::testing::Test {
  protected:
   void open(int w, int h) {
-    Options o;
-    o.save_dir = dir.path;
-    o.seed_given = true;
-    desktop = std::make_unique<Desktop>(o, WindowSize{w, h, false});
-    desktop->start();
+    desktop = started_desktop(dir, WindowSize{w, h, false});
     ASSERT_TRUE(desktop->renderer().missing_art().empty());  // every image in: no art arrives later
   }
   SdlRenderer& r() { return desktop->renderer(); }

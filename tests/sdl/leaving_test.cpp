@@ -4,7 +4,7 @@
 
 #include "app/desktop_app.h"
 #include "platform/desktop/desktop_ads.h"
-#include "sdl_fixture.h"
+#include "tests/sdl/desktop_fixture.h"
 #include "store/save_store.h"
 
 namespace q::test {
@@ -14,11 +14,8 @@ class DesktopLeaving : public ::testing::Test {
  protected:
   void open(const char* standins) {
     Options o;
-    o.save_dir = dir.path;
-    o.seed_given = true;
     o.sets.emplace_back("ad_standins", standins);
-    desktop = std::make_unique<Desktop>(o, WindowSize{640, 1136, true});
-    desktop->start();
+    desktop = started_desktop(dir, WindowSize{640, 1136, true}, o);
     desktop->frame();
   }
   Game& game() { return desktop->game(); }
@@ -26,17 +23,7 @@ class DesktopLeaving : public ::testing::Test {
     game().script([&] { game().goto_room(room); });
     desktop->frame();
   }
-  void click(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button = {SDL_MOUSEBUTTONDOWN, 0, 0, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, x, y};
-    desktop->handle(e);
-    desktop->frame();
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button = {SDL_MOUSEBUTTONUP, 0, 0, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, x, y};
-    desktop->handle(e);
-    desktop->frame();
-  }
+  void click(int x, int y) { click_window(*desktop, x, y); }
   void escape() {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;

@@ -256,6 +256,48 @@ INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values("sqlite", "post
 // Two servers on one PostgreSQL database, as behind a load balancer.
 using SharedDatabaseTest = ServerTest;
 
+// A transaction holding the players table in its strongest lock, which keeps any write
+// waiting inside the server until it is released.
+class PlayersLock {
+ public:
+  PlayersLock(const std::string& conninfo, const std::string& schema) : c_(PQconnectdb(conninfo.c_str())) {
+    if (connected()) PQclear(PQexec(c_, ("BEGIN; LOCK TABLE " + schema + ".players IN ACCESS EXCLUSIVE MODE").c_str()));
+  }
+  PlayersLock(const PlayersLock&) = delete;
+  PlayersLock& operator=(const PlayersLock&) = delete;
+  ~PlayersLock() { release(); }
+  bool connected() const { return PQstatus(c_) == CONNECTION_OK; }
+  void release() {
+    if (!c_) return;
+    PQclear(PQexec(c_, "COMMIT"));
+    PQfinish(c_);
+    c_ = nullptr;
+  }
+
+ private:
+  PGconn* c_;
+};
+
+// Player 8's score of 33, sent from a thread of its own: the status stays 0 while the server
+// holds it, and turns -1 if the connection is dropped unanswered.
+class LateSubmission {
+ public:
+  explicit LateSubmission(unsigned short port)
+      : client_([this, port] {
+          try {
+            status_ = http_get(port, score_target("8", 33, "Late")).status;
+          } catch (const std::exception&) {
+            status_ = -1;
+          }
+        }) {}
+  int status() const { return status_; }
+  void join() { client_.join(); }
+
+ private:
+  std::atomic<int> status_{0};
+  std::thread client_;
+};
+
 TEST_P(SharedDatabaseTest, AScoreSentToOneServerReachesTheOthersList) {
   start();
   auto other = std::make_unique<ServerProcess>(
@@ -287,18 +329,10 @@ TEST_P(SharedDatabaseTest, ADatabaseFailureIsNeverAcknowledged) {
 TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
   start({"--db-timeout", "60"});
   // A lock held here keeps the submission waiting inside the server.
-  PGconn* lock = PQconnectdb(pg_.c_str());
-  ASSERT_EQ(PQstatus(lock), CONNECTION_OK);
-  PQclear(PQexec(lock, ("BEGIN; LOCK TABLE " + schema_ + ".players IN ACCESS EXCLUSIVE MODE").c_str()));
-  std::atomic<int> status{0};
+  PlayersLock lock(pg_, schema_);
+  ASSERT_TRUE(lock.connected());
   unsigned short port = server_->port();
-  std::thread client([&] {
-    try {
-      status = http_get(port, score_target("8", 33, "Late")).status;
-    } catch (const std::exception&) {
-      status = -1;  // the connection was dropped unanswered
-    }
-  });
+  LateSubmission late(port);
   // The submission has reached the lock once a backend waits for the row lock its write
   // needs (the list's refresh waits too, for a weaker lock).
   const std::string waiting = "SELECT count(*) FROM pg_locks WHERE NOT granted AND mode = 'RowExclusiveLock' "
@@ -308,12 +342,11 @@ TEST_P(SharedDatabaseTest, SigtermAnswersTheRequestInFlightBeforeExiting) {
   ASSERT_EQ(pg_value(pg_, waiting), "1");
   kill(server_->pid(), SIGTERM);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(status, 0) << "still waiting on the database";
+  EXPECT_EQ(late.status(), 0) << "still waiting on the database";
   EXPECT_THROW(http_get(port, top_target(11)), std::exception) << "no new connections while draining";
-  PQclear(PQexec(lock, "COMMIT"));
-  PQfinish(lock);
-  client.join();
-  EXPECT_EQ(status, 200);
+  lock.release();
+  late.join();
+  EXPECT_EQ(late.status(), 200);
   EXPECT_EQ(server_->stop(), 0) << server_->log_text();
   start();
   EXPECT_EQ(get(top_target(11)).body, "id,score,name|8,33,Late");
@@ -369,34 +402,24 @@ TEST_P(SharedDatabaseTest, SigtermEndsWithinTheDrainWhateverTheDatabaseDoes) {
   EXPECT_EQ(http_get(admin, "/healthz").status, 200);
   // The server gives up on a connection that stops answering and opens another; the lock
   // keeps the write on a fresh one waiting too.
-  PGconn* lock = PQconnectdb(pg_.c_str());
-  ASSERT_EQ(PQstatus(lock), CONNECTION_OK);
-  PQclear(PQexec(lock, ("BEGIN; LOCK TABLE " + schema_ + ".players IN ACCESS EXCLUSIVE MODE").c_str()));
+  PlayersLock lock(pg_, schema_);
+  ASSERT_TRUE(lock.connected());
   StoppedBackends stopped(pg_, app);
   ASSERT_GT(stopped.count(), 0u);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(http_get(admin, "/healthz").status, 503) << "the database does not answer";
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
-  std::atomic<int> status{0};
-  unsigned short port = server_->port();
-  std::thread client([&] {
-    try {
-      status = http_get(port, score_target("8", 33, "Late")).status;
-    } catch (const std::exception&) {
-      status = -1;
-    }
-  });
+  LateSubmission late(server_->port());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(server_->stop(), 0);  // SIGTERM, then the wait for the exit
   auto took = std::chrono::steady_clock::now() - t0;
-  client.join();
+  late.join();
   EXPECT_LT(took, std::chrono::milliseconds(2000)) << "one second of drain, then at most one more";
-  EXPECT_EQ(status, 503) << "the request in flight is answered";
+  EXPECT_EQ(late.status(), 503) << "the request in flight is answered";
   EXPECT_NE(server_->log_text().find("name.php?fid&sCode&sScore&sUser 503 "), std::string::npos);
   EXPECT_NE(server_->log_text().find("still running past the drain"), std::string::npos) << server_->log_text();
-  PQclear(PQexec(lock, "COMMIT"));
-  PQfinish(lock);
+  lock.release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, SharedDatabaseTest, ::testing::Values("postgresql"),

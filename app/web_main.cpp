@@ -92,8 +92,8 @@ EMSCRIPTEN_KEEPALIVE int qw_centre(WebApp* app, const char* name, int index, dou
 }
 EMSCRIPTEN_KEEPALIVE int qw_busy(WebApp* app) { return app->busy() ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE void qw_http_done(WebApp* app, int id, int status, const char* body, int length) {
-  app->http().done(id, status, std::string(body ? body : "", body ? std::size_t(length) : 0));
+EMSCRIPTEN_KEEPALIVE void qw_http_done(WebApp* app, int id, int status, const char* body, int length, int cut) {
+  app->http().done(id, status, std::string(body ? body : "", body ? std::size_t(length) : 0), cut != 0);
 }
 EMSCRIPTEN_KEEPALIVE void qw_image_done(WebApp* app, const char* sprite, int ok) { app->images().done(sprite, ok != 0); }
 EMSCRIPTEN_KEEPALIVE void qw_file_failed(WebApp* app, const char* name, const char* reason) {

@@ -1,5 +1,6 @@
 // Any reply body and any count: the list reading never reads out of bounds, keeps its
-// promise of F entries per piece read, and splits back into what it was given.
+// promise of F entries per piece read, and splits back into what it was given; a body cut
+// anywhere gives only entries the whole one gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < 3; ++i)
       if (name_list[3 * z + i] != (i < fields.size() ? fields[i] : std::string())) std::abort();
   }
+  // Cut anywhere, the body gives the entries of the whole one up to some piece, and nothing else.
+  reply.cut = true;
+  reply.body.resize(size > 2 ? data[size - 1] % (body.size() + 1) : 0);
+  std::vector<std::string> cut_list;
+  if (!q::gsGet_List_Result(reply, 5, count, cut_list)) std::abort();
+  if (cut_list.size() > name_list.size() || cut_list.size() % 3) std::abort();
+  for (std::size_t i = 0; i < cut_list.size(); ++i)
+    if (cut_list[i] != name_list[i]) std::abort();
   reply.status = -1;
   if (q::gsGet_List_Result(reply, 5, count, name_list) || q::appGet_List_Result(reply, 5, count, name_list)) std::abort();
   return 0;

@@ -1,5 +1,7 @@
 #include "online/protocol.h"
 
+#include <algorithm>
+
 #include "platform/base64.h"
 #include "platform/percent.h"
 #include "runtime/game.h"
@@ -62,7 +64,9 @@ std::vector<std::string> gsString_Explode(std::string_view text, char delimiter)
 
 // Reads as far as the last piece wanted and no further, copying only the fields wanted: a
 // hostile body costs one pass over the part read, never a split of all of it.
-std::vector<std::string> read_list_reply(std::string_view body, int count, int fields) {
+std::vector<std::string> read_list_reply(std::string_view body, int count, int fields, bool cut) {
+  // A piece cut in the middle would show as a shorter name, or a score missing its digits.
+  if (cut) body = body.substr(0, body.rfind('|') + 1);  // no "|" at all: no whole piece
   std::vector<std::string> out;
   std::size_t pos = 0;
   for (int z = 0; z < count && pos < body.size(); ++z) {  // an empty piece at the end is none
@@ -86,11 +90,15 @@ std::vector<std::string> read_list_reply(std::string_view body, int count, int f
 
 // [The top list]
 
-int gsGet_List(Game& g, int count) { return g.services().http.get(top_list_address(g.settings(), count)); }
+std::size_t top_list_useful_bytes(int count) { return std::size_t(std::max(count, 1)) * kTopPieceBytes; }
+
+int gsGet_List(Game& g, int count) {
+  return g.services().http.get(top_list_address(g.settings(), count), top_list_useful_bytes(count));
+}
 
 bool gsGet_List_Result(const HttpReply& reply, int list, int count, std::vector<std::string>& name_list) {
   if (reply.id != list || reply.status < 0) return false;
-  name_list = read_list_reply(reply.body, count, kTopListFields);
+  name_list = read_list_reply(reply.body, count, kTopListFields, reply.cut);
   return true;
 }
 

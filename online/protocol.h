@@ -26,8 +26,16 @@ std::string quiz_address(const Settings& s, std::string_view fac_id, std::string
 
 // [Reading] Empty pieces before and between delimiters are kept; a trailing empty one is not.
 std::vector<std::string> gsString_Explode(std::string_view text, char delimiter);
-// Pieces 0 to count-1 of a list body, `fields` entries each (missing fields empty).
-std::vector<std::string> read_list_reply(std::string_view body, int count, int fields);
+// Pieces 0 to count-1 of a list body, `fields` entries each (missing fields empty). A cut body
+// gives only the pieces whose "|" it still holds: the last one may have lost its end.
+std::vector<std::string> read_list_reply(std::string_view body, int count, int fields, bool cut = false);
+
+// What a top-list piece can hold, as the score server stores it: an avatar id of at most 32
+// digits, a score of at most 20, and a name of at most 64 characters of up to 4 bytes each,
+// with the delimiters.
+inline constexpr std::size_t kTopPieceBytes = 32 + 1 + 20 + 1 + 64 * 4 + 1;
+// The bytes of a top-list reply that reading `count` pieces can use; nothing past them is kept.
+std::size_t top_list_useful_bytes(int count);
 
 // [The top list] Sends the request; the caller keeps the id in its `list`.
 int gsGet_List(Game& g, int count);

@@ -18,12 +18,21 @@ struct HttpReply {
   int status = 0;  // transfer status: negative on failure, else the HTTP status code
   std::string url;
   std::string body;
+  // The body went on past the bytes its request could use, and holds only those: whatever
+  // stands at its very end may have been cut in the middle.
+  bool cut = false;
 };
 
 class Http {
  public:
+  // A request that can use only the first bytes of a reply says how many: a longer body is
+  // kept up to there and marked cut, never failed, and the rest is not kept (the transfer may
+  // end early). Every other request takes the whole body, within the cap.
+  static constexpr std::size_t kWholeBody = std::size_t(-1);
+
   virtual ~Http() = default;
-  virtual int get(const std::string& url) = 0;
+  int get(const std::string& url) { return get(url, kWholeBody); }
+  virtual int get(const std::string& url, std::size_t useful_bytes) = 0;
   virtual std::vector<HttpReply> poll() = 0;
   virtual int in_flight() const = 0;
   // The game has left the screen whose objects sent the requests now in flight: nobody that

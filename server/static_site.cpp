@@ -5,33 +5,16 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "server/query.h"
+
 namespace q::server {
 namespace fs = std::filesystem;
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The path of a target, %-decoded; nothing for a malformed escape or a NUL byte.
 std::optional<std::string> decoded_path(std::string_view target) {
-  target = target.substr(0, target.find_first_of("?#"));
-  std::string out;
-  for (std::size_t i = 0; i < target.size(); ++i) {
-    char c = target[i];
-    if (c == '%') {
-      if (i + 2 >= target.size()) return std::nullopt;
-      int hi = hex_digit(target[i + 1]), lo = hex_digit(target[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      c = char(hi * 16 + lo);
-      i += 2;
-    }
-    if (c == '\0') return std::nullopt;
-    out += c;
-  }
+  auto out = percent_decode(target.substr(0, target.find_first_of("?#")));
+  if (!out || out->find('\0') != std::string::npos) return std::nullopt;
   return out;
 }
 

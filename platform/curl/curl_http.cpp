@@ -2,12 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace q {
 
 struct CurlHttp::Transfer {
   CURL* easy = nullptr;
   HttpReply reply;
   std::size_t max_body = 0;
+  bool cuts = false;  // a body past max_body is kept up to it, not failed
   bool too_large = false;
 };
 
@@ -15,8 +18,14 @@ std::size_t CurlHttp::take_body(char* data, std::size_t size, std::size_t count,
   auto* t = static_cast<Transfer*>(transfer);
   std::size_t n = size * count;
   if (t->reply.body.size() + n > t->max_body) {
-    t->too_large = true;
-    return 0;  // anything short of n makes libcurl abort the transfer
+    // Anything short of n makes libcurl end the transfer: the rest is never read.
+    if (!t->cuts) {
+      t->too_large = true;
+      return 0;
+    }
+    t->reply.body.append(data, t->max_body - t->reply.body.size());
+    t->reply.cut = true;
+    return 0;
   }
   t->reply.body.append(data, n);
   return n;
@@ -36,12 +45,13 @@ CurlHttp::~CurlHttp() {
   curl_global_cleanup();
 }
 
-int CurlHttp::get(const std::string& url) {
+int CurlHttp::get(const std::string& url, std::size_t useful_bytes) {
   int id = next_id_++;
   auto t = std::make_unique<Transfer>();
   t->reply.id = id;
   t->reply.url = url;
-  t->max_body = limits_.max_body;
+  t->cuts = useful_bytes != kWholeBody;
+  t->max_body = std::min(useful_bytes, limits_.max_body);
   t->easy = multi_ ? curl_easy_init() : nullptr;
   CURLcode bad = CURLE_OK;
   if (!t->easy) bad = CURLE_FAILED_INIT;
@@ -53,7 +63,7 @@ int CurlHttp::get(const std::string& url) {
   set(CURLOPT_FOLLOWLOCATION, 0L);  // a redirect could lead away from the score server
   set(CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms);
   set(CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms);
-  set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.max_body));  // refused early when announced
+  if (!t->cuts) set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.max_body));  // refused early when announced
   set(CURLOPT_NOSIGNAL, 1L);
   if (!ca_file_.empty()) set(CURLOPT_CAINFO, ca_file_.c_str());
   set(CURLOPT_WRITEFUNCTION, take_body);
@@ -93,6 +103,7 @@ std::vector<HttpReply> CurlHttp::poll() {
     curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
     CURLcode result = m->data.result;
     if (t->too_large) result = CURLE_FILESIZE_EXCEEDED;
+    if (t->reply.cut && result == CURLE_WRITE_ERROR) result = CURLE_OK;  // ended by take_body
     if (result == CURLE_OK) {
       long code = 0;
       curl_easy_getinfo(m->easy_handle, CURLINFO_RESPONSE_CODE, &code);

@@ -3,7 +3,8 @@
 //
 // Supports: GET over HTTP and HTTPS; every failure (refused, reset, DNS, TLS, time-out, a body
 // over the cap, another protocol) as a negative status, -(libcurl's error code); a 3xx is
-// handed back as it came, never followed. poll() never waits on the network.
+// handed back as it came, never followed; a request's useful bytes, the transfer ending once
+// they are in. poll() never waits on the network.
 #pragma once
 #include <map>
 #include <memory>
@@ -22,7 +23,8 @@ class CurlHttp : public Http {
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
 
-  int get(const std::string& url) override;
+  using Http::get;
+  int get(const std::string& url, std::size_t useful_bytes) override;
   std::vector<HttpReply> poll() override;
   int in_flight() const override { return int(transfers_.size() + failed_.size()); }
   // The addresses not yet answered, oldest first.

@@ -16,58 +16,56 @@ bool MemoryFiles::write(const std::string& name, const std::string& bytes) {
   return true;
 }
 
-int HeadlessHttp::get(const std::string& url) {
+int HeadlessHttp::get(const std::string& url, std::size_t useful_bytes) {
   log_.add("http", url);
   requested_.push_back(url);
-  HttpReply r;
-  r.id = next_id_++;
-  r.url = url;
-  r.status = -1;  // no network
+  Pending p{HttpReply{next_id_++, -1, url, "", false}, useful_bytes};  // -1: no network
   if (responder) {
-    auto answer = responder(url);
-    if (answer) {
-      r.status = answer->status;
-      r.body = answer->body;
-    } else {
-      r.status = 0;
-    }
+    auto answered = responder(url);
+    if (answered)
+      answer(p, answered->status, answered->body);
+    else
+      p.reply.status = 0;
   }
-  pending_.push_back(r);
-  return r.id;
+  pending_.push_back(std::move(p));
+  return pending_.back().reply.id;
+}
+
+void HeadlessHttp::answer(Pending& p, int status, const std::string& body) {
+  p.reply.status = status;
+  p.reply.cut = p.useful_bytes != kWholeBody && body.size() > p.useful_bytes;
+  p.reply.body = p.reply.cut ? body.substr(0, p.useful_bytes) : body;
 }
 
 void HeadlessHttp::deliver(int id, int status, const std::string& body) {
-  for (auto& r : pending_)
-    if (r.id == id && r.status == 0) {
-      r.status = status;
-      r.body = body;
-    }
+  for (auto& p : pending_)
+    if (p.reply.id == id && p.reply.status == 0) answer(p, status, body);
 }
 
 std::vector<HttpReply> HeadlessHttp::waiting() const {
   std::vector<HttpReply> out;
-  for (const auto& r : pending_)
-    if (r.status == 0) out.push_back(r);
+  for (const auto& p : pending_)
+    if (p.reply.status == 0) out.push_back(p.reply);
   return out;
 }
 
 void HeadlessHttp::screen_left() {
-  if (forget_on_leave) std::erase_if(pending_, [](const HttpReply& r) { return r.status == 0; });
+  if (forget_on_leave) std::erase_if(pending_, [](const Pending& p) { return p.reply.status == 0; });
 }
 
-int RecordingHttp::get(const std::string& url) {
+int RecordingHttp::get(const std::string& url, std::size_t useful_bytes) {
   if (log) log->add("http", url);
-  return inner_.get(url);
+  return inner_.get(url, useful_bytes);
 }
 
 std::vector<HttpReply> HeadlessHttp::poll() {
   std::vector<HttpReply> out;
-  std::deque<HttpReply> waiting;
-  for (auto& r : pending_) {
-    if (r.status == 0)
-      waiting.push_back(std::move(r));
+  std::deque<Pending> waiting;
+  for (auto& p : pending_) {
+    if (p.reply.status == 0)
+      waiting.push_back(std::move(p));
     else
-      out.push_back(std::move(r));
+      out.push_back(std::move(p.reply));
   }
   pending_ = std::move(waiting);
   return out;

@@ -35,11 +35,13 @@ class MemoryFiles : public Files {
 
 // HTTP whose replies come from a responder the test sets; by default every request fails
 // (status -1), as with no network. A reply is collected at the first poll after the request.
+// A request's useful bytes are kept of a body as the real clients keep them.
 class HeadlessHttp : public Http {
  public:
   using Responder = std::function<std::optional<HttpReply>(const std::string& url)>;
   explicit HeadlessHttp(EventLog& log) : log_(log) {}
-  int get(const std::string& url) override;
+  using Http::get;
+  int get(const std::string& url, std::size_t useful_bytes) override;
   std::vector<HttpReply> poll() override;
   int in_flight() const override { return int(pending_.size()); }
   // nullopt from the responder keeps the request in flight until deliver() is called.
@@ -53,9 +55,14 @@ class HeadlessHttp : public Http {
   bool forget_on_leave = false;
   void screen_left() override;
  private:
+  struct Pending {
+    HttpReply reply;  // status 0: waiting for deliver()
+    std::size_t useful_bytes;
+  };
+  static void answer(Pending& p, int status, const std::string& body);
   EventLog& log_;
   int next_id_ = 1;
-  std::deque<HttpReply> pending_;  // status 0: waiting for deliver()
+  std::deque<Pending> pending_;
   std::vector<std::string> requested_;
 };
 
@@ -64,7 +71,8 @@ class HeadlessHttp : public Http {
 class RecordingHttp : public Http {
  public:
   explicit RecordingHttp(Http& inner) : inner_(inner) {}
-  int get(const std::string& url) override;
+  using Http::get;
+  int get(const std::string& url, std::size_t useful_bytes) override;
   std::vector<HttpReply> poll() override { return inner_.poll(); }
   int in_flight() const override { return inner_.in_flight(); }
   EventLog* log = nullptr;

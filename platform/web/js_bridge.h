@@ -23,8 +23,9 @@ void qw_sound_add(const char* name, const std::int16_t* samples, int count, int 
 int qw_sound_play(const char* name, int channel, int loop);
 // [Files] written behind into IndexedDB; a failure comes back through qw_file_failed.
 void qw_file_put(const char* name, const char* bytes, int length);
-// [HTTP] fetch; the answer comes back through qw_http_done.
-void qw_http_get(int id, const char* url, int connect_ms, int total_ms, int max_body);
+// [HTTP] fetch; the answer comes back through qw_http_done. `keep` -1: the whole body, within
+// max_body; else what is kept of a longer body, which comes back cut.
+void qw_http_get(int id, const char* url, int connect_ms, int total_ms, int max_body, int keep);
 void qw_image_get(const char* url, const char* sprite, int total_ms, int max_body);
 // [Device]
 void qw_open_url(const char* address);

@@ -529,38 +529,47 @@ var LibraryQuillaro = {
 
     // [SECTION] network
 
-    // fetch with the desktop client's limits; calls done(status, bytes) once.
-    fetchLimited: function (url, connectMs, totalMs, maxBody, done) {
-      var ctl = new AbortController(), reason = 0;
+    // fetch with the desktop client's limits; calls done(status, bytes, cut) once. With `keep`
+    // at 0 or more, a longer body is kept up to there and the rest is never read: cut.
+    fetchLimited: function (url, connectMs, totalMs, maxBody, done, keep) {
+      var ctl = new AbortController(), reason = 0, cuts = keep >= 0;
       var stop = function (why) { reason = why; ctl.abort(); };
       var connect = setTimeout(function () { stop(-28); }, connectMs);
       var total = setTimeout(function () { stop(-28); }, totalMs);
-      var finish = function (status, bytes) { clearTimeout(connect); clearTimeout(total); done(status, bytes); };
+      var finish = function (status, bytes, cut) { clearTimeout(connect); clearTimeout(total); done(status, bytes, !!cut); };
+      var most = cuts ? Math.min(keep, maxBody) : maxBody;
       fetch(url, {redirect: 'manual', signal: ctl.signal, credentials: 'same-origin', cache: 'no-store'}).then(async function (r) {
         clearTimeout(connect);
         if (r.type === 'opaqueredirect') { finish(300, new Uint8Array(0)); return; }
         var announced = Number(r.headers.get('content-length') || 0);
-        if (announced > maxBody) { stop(-63); finish(-63, null); return; }
-        var reader = r.body ? r.body.getReader() : null, parts = [], size = 0;
+        if (!cuts && announced > maxBody) { stop(-63); finish(-63, null); return; }
+        var reader = r.body ? r.body.getReader() : null, parts = [], size = 0, cut = false;
         while (reader) {
           var c = await reader.read();
           if (c.done) break;
+          if (size + c.value.length > most) {
+            if (!cuts) { stop(-63); finish(-63, null); return; }
+            parts.push(c.value.subarray(0, most - size));
+            size = most;
+            cut = true;
+            reader.cancel().catch(function () {});  // the rest is never read
+            break;
+          }
           size += c.value.length;
-          if (size > maxBody) { stop(-63); finish(-63, null); return; }
           parts.push(c.value);
         }
         var all = new Uint8Array(size), at = 0;
         parts.forEach(function (p) { all.set(p, at); at += p.length; });
-        finish(r.status, all);
+        finish(r.status, all, cut);
       }).catch(function () { finish(reason || -7, null); });
     },
   },
 
-  qw_http_get: function (id, url, connectMs, totalMs, maxBody) {
-    QW.fetchLimited(UTF8ToString(url), connectMs, totalMs, maxBody, function (status, bytes) {
-      if (bytes && bytes.length) QW.withBytes(bytes, function (p, n) { _qw_http_done(QW.app, id, status, p, n); });
-      else _qw_http_done(QW.app, id, status, 0, 0);
-    });
+  qw_http_get: function (id, url, connectMs, totalMs, maxBody, keep) {
+    QW.fetchLimited(UTF8ToString(url), connectMs, totalMs, maxBody, function (status, bytes, cut) {
+      if (bytes && bytes.length) QW.withBytes(bytes, function (p, n) { _qw_http_done(QW.app, id, status, p, n, cut ? 1 : 0); });
+      else _qw_http_done(QW.app, id, status, 0, 0, 0);
+    }, keep);
   },
 
   qw_image_get: function (url, sprite, totalMs, maxBody) {

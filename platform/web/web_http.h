@@ -1,7 +1,8 @@
 // HTTP in the browser: fetch, with the desktop client's rules.
 //  - supports: GET over http and https; the same body cap and time-outs; every failure as the
 //    same negative status the desktop's client gives (-7 refused or unreachable, -28 time-out,
-//    -63 a body over the cap, -1 another scheme); redirects are never followed.
+//    -63 a body over the cap, -1 another scheme); redirects are never followed; a request's
+//    useful bytes, the rest of the body never read.
 //  - lacks: the status of a redirect, which the browser hides: it is reported as 300.
 #pragma once
 #include <map>
@@ -16,12 +17,13 @@ namespace q {
 class WebHttp : public Http {
  public:
   explicit WebHttp(HttpLimits limits) : limits_(limits) {}
-  int get(const std::string& url) override;
+  using Http::get;
+  int get(const std::string& url, std::size_t useful_bytes) override;
   std::vector<HttpReply> poll() override;
   int in_flight() const override { return int(waiting_.size() + done_.size()); }
   std::vector<std::string> pending() const;
   // [Page] a fetch ended.
-  void done(int id, int status, std::string body);
+  void done(int id, int status, std::string body, bool cut);
   EventLog* log = nullptr;  // where requests are recorded, when anyone listens
 
  private:

@@ -42,6 +42,22 @@ TEST(ListReply, EachPieceGivesExactlyItsFieldCount) {
   for (const auto& c : cases) EXPECT_EQ(read_list_reply(c.body, c.count, c.fields), c.entries) << c.body;
 }
 
+TEST(ListReply, ACutBodyGivesOnlyThePiecesWhoseBarItHolds) {
+  struct Case {
+    const char* body;
+    Pieces entries;
+  };
+  const Case cases[] = {
+      {"a,1,x|b,2,y", {"a", "1", "x"}},  // "y" may have been "yvonne"
+      {"a,1,x|b,2", {"a", "1", "x"}},    // and "2" the start of 250
+      {"a,1,x|", {"a", "1", "x"}},
+      {"|a,1,x|b", {"", "", "", "a", "1", "x"}},
+      {"a,1,x", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_list_reply(c.body, 11, 3, true), c.entries) << c.body;
+}
+
 TEST(ListReply, TwentyPiecesReadWithElevenGiveThirtyThreeEntries) {
   std::string body;
   for (int i = 0; i < 20; ++i) body += "id" + std::to_string(i) + "," + std::to_string(i) + ",n|";

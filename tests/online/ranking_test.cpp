@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "online/protocol.h"
 #include "online/ranking.h"
 #include "store/save_store.h"
 #include "online_util.h"
@@ -146,6 +147,49 @@ TEST_F(Ranking, NoPiecesANegativeStatusOrAnotherRowsIdLeaveRowsWaiting) {
   EXPECT_TRUE(r[2]->showing());
   EXPECT_FALSE(r[3]->showing());
   EXPECT_TRUE(avatar_loads().size() == 1u);
+}
+
+// The rows keep only the bytes eleven pieces can use: a piece that the cut crosses is shown by
+// no row, never as the shorter name or score before the cut.
+TEST_F(Ranking, ARowWhosePieceTheCutCrossesShowsNothing) {
+  const std::size_t useful = top_list_useful_bytes(kListCount);
+  // Pieces 0 to k-1 as the server writes them, then piece k with a name so long that its "|"
+  // stands at `bar`, then more.
+  auto long_piece = [&](int k, std::size_t bar) {
+    std::string body = test::top_list_body(k) + "id" + std::to_string(k) + ",7,";
+    body += std::string(bar - body.size(), 'n') + "|";
+    return body + std::string(1000, ',');
+  };
+  std::string score_cut = test::top_list_body(3) + "id3,";
+  score_cut += std::string(useful + 10 - score_cut.size(), '9') + ",name|";
+  struct Case {
+    const char* what;
+    std::string body;
+    int shown;               // rows 1 to `shown` show their pieces, the others nothing
+    const char* last_drawn;  // a name then drawn, if any
+  } cases[] = {
+      {"a name across the cut", long_piece(5, useful + 40), 4, "player 4"},
+      {"the last kept byte ends piece 10", long_piece(10, useful - 1), 10, "player 9"},
+      {"the first dropped byte would end it", long_piece(10, useful), 9, "player 9"},
+      {"a score across the cut", score_cut, 2, "player 2"},
+      {"1 MiB of commas", std::string(std::size_t(1) << 20, ','), 0, nullptr},
+      {"1 MiB of bars: eleven empty pieces", std::string(std::size_t(1) << 20, '|'), 10, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (obj_rank2* r : rows()) r->ask_again(h.game());
+    answer_all(200, c.body);
+    for (obj_rank2* r : rows()) {
+      ASSERT_TRUE(r->answered()) << r->number;
+      EXPECT_EQ(r->showing(), r->number <= c.shown) << r->number;
+    }
+    if (c.last_drawn) {
+      EXPECT_TRUE(drawn(c.last_drawn));
+    }
+    if (c.shown == 10 && c.last_drawn) {  // piece 10 came whole: its name is all of it
+      EXPECT_EQ(rows()[9]->name_list[32].size(), useful - 1 - (test::top_list_body(10) + "id10,7,").size());
+    }
+  }
 }
 
 TEST_F(Ranking, NamesAreClippedToTheirColumnAndKeptToOneLine) {

@@ -1,11 +1,13 @@
 // The real HTTP client against a real server on the loopback: replies, every kind of failure
-// as a negative status, the body cap, redirects left alone, and a stall that never holds a frame.
+// as a negative status, the body cap, a request's useful bytes, redirects left alone, and a
+// stall that never holds a frame.
 #include "platform/curl/curl_http.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,47 @@ TEST(CurlHttp, ABodyUpToTheCapArrivesAndOneByteMoreFailsAnnouncedOrNot) {
     EXPECT_LT(r.status, 0) << t;
     EXPECT_TRUE(r.body.empty()) << t;
   }
+}
+
+// A request that can use only a body's first bytes keeps those of a longer one, even of one
+// past the cap, and is told that it was cut; a body that fits is whole.
+TEST(CurlHttp, ARequestKeepsItsUsefulBytesOfALongerBodyAndKnowsItWasCut) {
+  auto pattern = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; s.size() < n; ++i) s += char('a' + i % 26);
+    return s;
+  };
+  HttpServer server([&](const std::string& t) {
+    const std::size_t size = std::stoul(t.substr(t.rfind('/') + 1));
+    Response r = Response::reply(t.find("/missing") != std::string::npos ? 404 : 200, pattern(size));
+    r.announce_length = t.find("/unannounced") == std::string::npos;
+    return r;
+  });
+  struct Case {
+    std::size_t useful, size;
+    bool cut;
+  } cases[] = {
+      {100, 60, false}, {100, 100, false}, {100, 101, true},
+      {100, 5000, true},  // past the cap: still only cut
+      {3000, 1500, true},  // the cap bounds what a request may keep
+  };
+  for (const char* how : {"", "/unannounced", "/missing"}) {
+    for (const Case& c : cases) {
+      const std::string url = server.url(std::string(how) + "/" + std::to_string(c.size));
+      CurlHttp http(kQuick);
+      int id = http.get(url, c.useful);
+      auto replies = poll_all(http);
+      ASSERT_EQ(replies.size(), 1u) << url;
+      const HttpReply& r = replies[0];
+      EXPECT_EQ(r.id, id);
+      EXPECT_EQ(r.status, std::string(how) == "/missing" ? 404 : 200) << url;
+      EXPECT_EQ(r.cut, c.cut) << url << " keeping " << c.useful;
+      EXPECT_EQ(r.body, pattern(std::min({c.size, c.useful, kQuick.max_body}))) << url << " keeping " << c.useful;
+    }
+  }
+  HttpReply whole = fetch(server.url("/101"));  // a request that takes the whole body
+  EXPECT_EQ(whole.body.size(), 101u);
+  EXPECT_FALSE(whole.cut);
 }
 
 TEST(CurlHttp, ARedirectIsHandedBackAndNotFollowed) {

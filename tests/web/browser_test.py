@@ -5,6 +5,7 @@ Usage: browser_test.py --server BIN --game BIN --site DIR [unittest arguments]
 """
 import argparse
 import base64
+import http.server
 import io
 import json
 import os
@@ -12,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.request
@@ -48,6 +50,40 @@ class Server:
             self.proc.wait(10)
         self.proc.stdout.close()
         self.log.close()
+
+
+class ListServer:
+    """A score server of another origin that answers every top-list request with `body`, with
+    or without announcing its length, and every other request with nothing."""
+
+    def __init__(self):
+        outer = self
+        self.body, self.announce = b'', True
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = outer.body if '/end.php' in self.path else b''
+                self.send_response(200)
+                self.send_header('Access-Control-Allow-Origin', '*')
+                if outer.announce:
+                    self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                try:
+                    self.wfile.write(body)
+                except OSError:
+                    pass  # the page stopped reading: what it wanted was in
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+        self.address = 'http://127.0.0.1:%d' % self.httpd.server_address[1]
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
 
 
 def chromium(profile, phone=False):
@@ -286,6 +322,37 @@ class Desktop(Browser):
         rows = json.dumps(p.state()['objects'], ensure_ascii=False)
         self.assertIn('Top', rows)
         self.assertIn('300', rows)
+
+    def test_a_top_list_reply_is_kept_only_as_far_as_the_rows_can_use_it(self):
+        useful = 11 * (32 + 1 + 20 + 1 + 64 * 4 + 1)  # eleven pieces as the score server stores them
+        lists = ListServer()
+        self.addCleanup(lists.stop)
+
+        def top(pieces):
+            return ''.join('id%d,%d,player %d|' % (i, 100 - i, i) for i in range(pieces))
+
+        def long_piece_10(bar):
+            """Pieces 0 to 9, then piece 10 with its "|" at byte `bar`, then more."""
+            body = top(10) + 'id10,7,'
+            return body + 'n' * (bar - len(body)) + '|' + ',' * 5000
+
+        cases = (('the last kept byte ends piece 10', long_piece_10(useful - 1), 10),
+                 ('the first dropped byte would end it', long_piece_10(useful), 9),
+                 ('a list past the cap', top(11) + ',' * (2 << 20), 10))
+        p = self.page('?seed=1&set=base_address=' + lists.address)
+        p.wait_screen('room1', 30)
+        for what, body, shown in cases:
+            for announce in (True, False):
+                with self.subTest(what, announced=announce):
+                    lists.body, lists.announce = body.encode(), announce
+                    p.command('goto room_rank')
+                    p.command('settle')
+                    rows = p.find(p.state(), 'obj_rank2')
+                    self.assertEqual(len(rows), 10)
+                    got = [r['number'] for r in rows if len(r['name_list']) >= r['num'] + 3]
+                    self.assertEqual(got, list(range(1, shown + 1)))
+                    if shown == 10 and what.startswith('the last'):
+                        self.assertEqual(rows[9]['name_list'][32], 'n' * (useful - 1 - len(top(10) + 'id10,7,')))
 
     def test_a_share_is_downloaded_where_the_browser_cannot_share_files(self):
         self.d.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': self.tmp})

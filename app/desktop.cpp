@@ -265,8 +265,10 @@ bool Desktop::handle(const SDL_Event& e) {
 bool Desktop::pump() {
   SDL_Event e;
   bool open = true;
-  while (SDL_PollEvent(&e))
+  while (SDL_PollEvent(&e)) {
+    ++events_;
     if (!handle(e)) open = false;
+  }
   return open;
 }
 
@@ -274,19 +276,29 @@ bool Desktop::pump() {
 
 int Desktop::run() {
   const Uint64 freq = SDL_GetPerformanceFrequency();
-  FramePacer pacer(freq, SDL_GetPerformanceCounter());
+  if (!clock_) clock_.emplace(freq, SDL_GetPerformanceCounter());
+  FrameClock& clock = *clock_;
   while (!game_->ended()) {
+    const long long seen = events_;
     if (!pump()) break;
     Uint64 now = SDL_GetPerformanceCounter();
-    if (pacer.due(now)) {
+    if (events_ != seen) clock.event(now);
+    if (clock.due(now)) {
+      const std::uint64_t before = renderer_->frame_hash();
       frame();
-      pacer.frame_ran(game_->room_speed(), SDL_GetPerformanceCounter());
+      const bool quiet = renderer_->frame_hash() == before && game_->idle();
+      clock.frame_ran(game_->room_speed(), SDL_GetPerformanceCounter(), quiet);
       continue;
     }
-    // Asleep until the next frame or an event, whichever comes first; rounded up, since a
-    // wait of 0 would spin through the last millisecond before every frame.
-    Uint64 wait_ms = (pacer.wait(now) * 1000 + freq - 1) / freq;
-    SDL_WaitEventTimeout(nullptr, int(wait_ms));
+    // Asleep until the next frame or an event, whichever comes first; rounded up, since a wait
+    // of 0 would spin through the last millisecond before every frame. With the game idle,
+    // until an event, once the sound device has been let rest.
+    if (std::optional<std::uint64_t> ticks = clock.wait(now))
+      SDL_WaitEventTimeout(nullptr, int((*ticks * 1000 + freq - 1) / freq));
+    else if (Uint64 ms = audio_->rest(SDL_GetTicks64()))
+      SDL_WaitEventTimeout(nullptr, int(ms));
+    else
+      SDL_WaitEvent(nullptr);
   }
   return 0;
 }

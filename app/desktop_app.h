@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "runtime/frame_pacer.h"
 #include "runtime/input_router.h"
 
 namespace q {
@@ -72,7 +74,8 @@ class Desktop {
   bool handle(const SDL_Event& e);
   // Every waiting event; false once the window is closed.
   bool pump();
-  // Runs at the screen's frame rate until the game ends or the window closes.
+  // Runs at the screen's frame rate until the game ends or the window closes; while the game
+  // is idle and its frames draw alike, it sleeps until an event.
   int run();
 
   Game& game() { return *game_; }
@@ -110,6 +113,9 @@ class Desktop {
   std::unique_ptr<Game> game_;
   std::unique_ptr<InputRouter> router_;
   StartTimes times_;
+  long long events_ = 0;  // handed to handle() by pump() so far
+  // From the first run() on, kept to the next: a game at rest stays at rest.
+  std::optional<FrameClock> clock_;
 };
 
 }  // namespace q

@@ -27,15 +27,28 @@ Bounds RankList<Rows>::state_card() const {
 }
 
 template <int Rows>
-void RankList<Rows>::on_step(Game&) {
+ListState RankList<Rows>::rows_say() const {
   bool any_shown = false, any_answered = false, all_failed = !rows_.empty();
   for (const obj_rank2* r : rows_) {
     any_shown |= r->showing();
     any_answered |= r->answered();
     all_failed &= r->failed();
   }
-  state_ = any_shown ? ListState::rows : any_answered ? ListState::empty : all_failed ? ListState::failed : ListState::rows;
+  return any_shown ? ListState::rows : any_answered ? ListState::empty : all_failed ? ListState::failed : ListState::rows;
+}
+
+template <int Rows>
+void RankList<Rows>::on_step(Game&) {
+  state_ = rows_say();
   for (obj_rank2* r : rows_) r->list_state = state_;
+}
+
+template <int Rows>
+bool RankList<Rows>::busy(const Game&) const {
+  if (rows_say() != state_) return true;
+  for (const obj_rank2* r : rows_)
+    if (r->list_state != state_) return true;
+  return false;
 }
 
 template <int Rows>

@@ -55,7 +55,10 @@ void obj_rank2::retry(Game& g) {
 }
 
 void obj_rank2::on_http(Game& g, const HttpReply& r) {
-  if (r.id == list && r.status < 0 && !answered_) failed_ = true;  // the list says so; the row stays as it was
+  if (r.id == list && r.status < 0 && !answered_) {
+    failed_ = true;  // the list says so; the row stays as it was
+    timer[kTimeoutTimer] = -1;  // nothing left to time out
+  }
   if (!gsGet_List_Result(r, list, kListCount, name_list)) return;
   answered_ = true;
   failed_ = false;
@@ -156,6 +159,7 @@ void obj_rank2::fields(Json& j) const {
 // [SECTION] scrolling
 
 void obj_top::on_step(Game& g) { x = g.view_left + 600, y = g.view_top + 730; }
+bool obj_top::busy(const Game& g) const { return x != g.view_left + 600 || y != g.view_top + 730; }
 
 void obj_top::on_hold(Game& g) {
   alpha = 0.5;
@@ -164,6 +168,7 @@ void obj_top::on_hold(Game& g) {
 }
 
 void obj_down::on_step(Game& g) { x = g.view_left + 600, y = g.view_top + 880; }
+bool obj_down::busy(const Game& g) const { return x != g.view_left + 600 || y != g.view_top + 880; }
 
 void obj_down::on_wheel(Game& g, double dy) {
   if (g.room_height() <= kScreenHeight) return;

@@ -24,6 +24,7 @@ class RankList : public Object {
   static constexpr int kRows = Rows;
   void on_create(Game& g) override;
   void on_step(Game& g) override;
+  bool busy(const Game& g) const override;
   void on_draw(Game& g) override;
   void on_global_release(Game& g) override;
   void fields(Json& j) const override;
@@ -33,6 +34,7 @@ class RankList : public Object {
   Bounds state_card() const;
 
  private:
+  ListState rows_say() const;  // the state its rows put it in
   std::vector<obj_rank2*> rows_;  // they live as long as the screen, as the list does
   ListState state_ = ListState::rows;
 };
@@ -97,6 +99,7 @@ class obj_top : public Object {
   static constexpr const char* kName = "obj_top";
   obj_top() { sprite = "spr_scroll", image_speed = 0, image_index = 0; }
   void on_step(Game& g) override;
+  bool busy(const Game& g) const override;  // the view moved away from it
   void on_hold(Game& g) override;
   void on_global_release(Game&) override { alpha = 1; }
 };
@@ -106,6 +109,7 @@ class obj_down : public Object {
   static constexpr const char* kName = "obj_down";
   obj_down() { sprite = "spr_scroll", image_speed = 0, image_index = 1; }
   void on_step(Game& g) override;
+  bool busy(const Game& g) const override;
   void on_hold(Game& g) override;
   void on_global_release(Game&) override { alpha = 1; }
   // The wheel (and a drag in the browser) moves the view too, within the same bounds; the

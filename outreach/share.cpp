@@ -65,6 +65,8 @@ void help4::on_release(Game& g) {
   s.renderer.screenshot_png_later([&g](std::string png) { store_picture(g, kScreenshotFile, png); });
 }
 
+bool help4::busy(const Game& g) const { return awaiting_sign_in_ && g.globals().Auth == 1; }
+
 void help4::on_step(Game& g) {
   // The player pressed to post: once the sign-in it asked for is through, the post follows.
   if (!awaiting_sign_in_ || g.globals().Auth != 1) return;

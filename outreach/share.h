@@ -28,6 +28,7 @@ class help4 : public Object {
   void on_create(Game& g) override;
   void on_release(Game& g) override;
   void on_step(Game& g) override;
+  bool busy(const Game& g) const override;
 
  private:
   bool awaiting_sign_in_ = false;

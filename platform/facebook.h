@@ -21,6 +21,8 @@ class Facebook {
   virtual void feed_dialog(const std::map<std::string, std::string>& fields) = 0;
   // Once a frame on the game thread, before the replies: finished requests fill their maps.
   virtual void poll() {}
+  // A request is under way: a later poll() may answer it.
+  virtual bool busy() const { return false; }
 };
 
 }  // namespace q

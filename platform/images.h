@@ -16,6 +16,8 @@ class Images {
   virtual void release(const std::string& sprite) = 0;
   // Once a frame on the game thread, before the replies: finished loads become sprites.
   virtual void poll() {}
+  // A load is under way: a later poll() may finish it.
+  virtual bool busy() const { return false; }
 };
 
 }  // namespace q

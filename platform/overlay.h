@@ -14,6 +14,7 @@ class Overlay {
   virtual ~Overlay() = default;
   virtual bool open() const = 0;
   virtual void tick() {}                              // once a frame, open or not
+  virtual bool busy() const { return false; }         // a later tick() changes it by itself
   virtual void draw(Renderer& r, int w, int h) = 0;   // screen units, only while open
   virtual bool covers(double x, double y) const { return true; }  // a banner covers a strip
   virtual void touch(double x, double y) = 0;         // a touch it took came up at (x, y)

@@ -79,6 +79,9 @@ class Renderer {
   }
   virtual void screenshot_png_later(PictureDone done) { done(screenshot_png()); }
   virtual void poll_pictures() {}
+  // Art still being made or pictures still being encoded: a later frame draws something new
+  // or hands a picture over by itself.
+  virtual bool busy() const { return false; }
   // Turns off the application canvas: from then on the game draws straight to the screen.
   virtual void set_direct_draw() = 0;
 };

@@ -56,6 +56,8 @@ void ef_gold::on_step(Game& g) {
   if (g.globals().ef == 1) vspeed -= g.random().random(5);
 }
 
+bool ef_gold::busy(const Game& g) const { return g.globals().ef == 1; }
+
 void ef_gold::on_outside(Game& g) {
   g.play_sound("glod_m");
   save_write(g.ini(), "gold", save_read(g.ini(), "gold", 0) + kWorth);

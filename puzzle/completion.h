@@ -18,6 +18,7 @@ class btn_win : public Object {
   void on_timer(Game& g, int t) override;
   void on_draw(Game& g) override;
   void fields(Json& j) const override;
+  bool busy(const Game&) const override { return slide == 1; }
 };
 
 class ef_gold : public Object {
@@ -27,6 +28,7 @@ class ef_gold : public Object {
   ef_gold() { sprite = "spr_coin"; image_speed = 0; depth = -110; }
   void on_step(Game& g) override;
   void on_outside(Game& g) override;
+  bool busy(const Game& g) const override;  // rising
 };
 
 // Turns one degree clockwise every frame.
@@ -35,6 +37,7 @@ class effect_goop : public Object {
   static constexpr const char* kName = "effect_goop";
   effect_goop() { sprite = "spr_goop"; image_speed = 0; depth = 50; }
   void on_step(Game&) override { angle -= 1; }
+  bool busy(const Game&) const override { return true; }
 };
 
 // Turns one degree clockwise one frame after its creation, then every 10 frames.

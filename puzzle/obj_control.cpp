@@ -30,10 +30,16 @@ void obj_control::on_create(Game& g) {
     control_game_en(g, *this);
 }
 
-void obj_control::on_step(Game& g) {
-  if (game_s != 0) return;
+bool obj_control::solved() const {
   for (int k = 0; k < numbers; ++k)
-    if (aws[k]->key != aws[k]->keyword) return;
+    if (aws[k]->key != aws[k]->keyword) return false;
+  return true;
+}
+
+bool obj_control::busy(const Game&) const { return game_s == 0 && solved(); }
+
+void obj_control::on_step(Game& g) {
+  if (game_s != 0 || !solved()) return;
   g.play_sound("win_m");
   g.create<btn_win>(g.room_width() / 2.0, g.room_height() / 2.0);
   game_s = 1;

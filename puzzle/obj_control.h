@@ -29,6 +29,7 @@ class obj_control : public Object {
 
   void on_create(Game& g) override;
   void on_step(Game& g) override;
+  bool busy(const Game& g) const override;  // the solve test is about to pass
   void on_draw(Game& g) override;
   // Keyboard play: a typed unit presses its key, a mark typed after it builds the cluster,
   // Backspace takes back the latest filled key, Return releases the completion banner.
@@ -36,6 +37,7 @@ class obj_control : public Object {
   void fields(Json& j) const override;
 
  private:
+  bool solved() const;  // every slot holds its unit
   obj_key* home_key(const std::string& text, bool or_prefix) const;
   obj_key* typed_key() const;  // the key just pressed by typing, while nothing else moved
   void press_typed(Game& g, obj_key* key, const std::string& typed);

@@ -69,6 +69,7 @@ class Dialogs {
   void draw(Renderer& r, int width, int height) const;
 
   std::vector<DialogReply> take_replies() { return std::exchange(replies_, {}); }
+  bool replies_waiting() const { return !replies_.empty(); }
 
   struct ButtonBox {
     double x1, y1, x2, y2;

@@ -295,6 +295,21 @@ Overlay* Game::overlay_at(double x, double y) const {
   return nullptr;
 }
 
+bool Game::idle() const {
+  if (ended_ || !room_def_) return true;
+  if (pending_room_ || pending_end_ || replies_waiting() || dialogs_.replies_waiting()) return false;
+  if (touch_.down || touch_.pressed || touch_.released || !keys_.empty() || wheel_dy_ != 0 || back_down_)
+    return false;  // a held touch is on_hold every frame
+  Services& s = services_;
+  if (s.http.in_flight() > 0 || s.images.busy() || s.facebook.busy() || s.renderer.busy()) return false;
+  for (const Overlay* o : s.overlays)
+    if (o->busy()) return false;
+  if (dialogs_.modal_open()) return true;  // the screen is held still
+  for (const auto& o : objects_)
+    if (o->alive() && o->active() && o->moving(*this)) return false;
+  return true;
+}
+
 void Game::frame() {
   if (ended_ || !room_def_) return;
   for (Overlay* o : services_.overlays) o->tick();

@@ -88,6 +88,11 @@ class Game {
   double release_y() const { return touch_.release_y; }
   // Replies collected but not yet handed to the objects (a move cut their phase short).
   bool replies_waiting() const { return !http_replies_.empty() || !dialog_replies_.empty(); }
+  // Whether the next frame, with no new touch, key or event, would change nothing: no input
+  // or move waits, no timer runs, nothing moves or animates (Object::moving), no reply, load,
+  // picture or art is on its way and no open sheet counts. A front end may stop its clock
+  // while this holds and the frames draw the same (FrameClock); any event starts it again.
+  bool idle() const;
 
   // [Objects]
   template <class T>

@@ -23,6 +23,14 @@ Bounds Object::bounds() const {
   return Bounds{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
+bool Object::moving(const Game& g) const {
+  if (vspeed != 0 || busy(g)) return true;
+  for (const Timer& t : timer)
+    if (t > 0) return true;
+  const Sprite* s = image_speed != 0 ? find_sprite(sprite) : nullptr;
+  return s && s->frames > 1;  // a single frame looks the same whatever its index
+}
+
 SpriteDraw Object::self_draw() const {
   SpriteDraw d;
   d.sprite = sprite;

@@ -79,6 +79,11 @@ class Object {
 
   // The object's own fields by their game names, for the driver's state.
   virtual void fields(Json&) const {}
+  // Whether its next frame changes it with no touch, key, reply or timer to prompt it: an
+  // object whose step moves, turns or counts says so here, or the game may be put to sleep
+  // with it standing still (Game::idle). Its speed, image speed and timers are seen to by
+  // the game.
+  virtual bool busy(const Game&) const { return false; }
 
   const std::string& name() const { return name_; }
   bool alive() const { return !dead_; }
@@ -87,6 +92,8 @@ class Object {
   Bounds bounds() const;  // image bounds in screen units; empty without an image
   void draw_self(Game& g) const;
   SpriteDraw self_draw() const;  // the image as draw_self draws it, for a handler to vary
+  // Its timers, speeds or own step change it in the next frame (see busy()).
+  bool moving(const Game& g) const;
 
   // [State] Every object has these; the runtime moves and animates with them.
   double x = 0, y = 0;

@@ -67,6 +67,7 @@ class ef_se : public Object {
   static constexpr int kBehindTiles = 10;
   ef_se() { sprite = "spr_ef_se"; image_speed = 0; depth = kBehindTiles; }
   void on_step(Game&) override { angle -= 2; }  // angles count counter-clockwise on screen
+  bool busy(const Game&) const override { return true; }
 };
 
 }  // namespace q

@@ -83,6 +83,7 @@ btn_lang::btn_lang() : NavButton({"spr_btn_lang", 0.5, false, "", false}) {}
 // The frame is set here too, so the first drawing of a new screen already shows the language.
 void btn_lang::on_create(Game& g) { image_index = lang_frame(g); }
 void btn_lang::on_step(Game& g) { image_index = lang_frame(g); }
+bool btn_lang::busy(const Game& g) const { return image_index != lang_frame(g); }
 
 void btn_lang::on_draw(Game& g) {
   draw_self(g);

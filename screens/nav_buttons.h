@@ -99,6 +99,7 @@ class btn_lang : public NavButton {
   btn_lang();
   void on_create(Game& g) override;
   void on_step(Game& g) override;
+  bool busy(const Game& g) const override;
   void on_draw(Game& g) override;
   void act(Game& g) override;
 };

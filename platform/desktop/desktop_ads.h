@@ -57,6 +57,7 @@ class DesktopAds : public AdNetwork, public LegacyAds {
     void show(Kind k) { kind_ = k, shown_ = true, age_ = 0; }
     bool open() const override { return draw_ && shown_; }
     void tick() override { if (shown_) ++age_; }
+    bool busy() const override { return shown_ && !close_shown(); }  // counting to its close button
     void draw(Renderer& r, int w, int h) override;
     void touch(double x, double y) override;
     bool close_shown() const { return age_ >= kCloseAfter; }

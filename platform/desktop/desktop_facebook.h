@@ -36,6 +36,7 @@ class DesktopFacebook : public Facebook, public Overlay {
   void graph_request(const std::string& path, const std::string& method, std::weak_ptr<Fields> into) override;
   void feed_dialog(const std::map<std::string, std::string>& fields) override;
   void poll() override;
+  bool busy() const override { return !pending_.empty(); }  // graph replies count frames
 
   // [Overlay]
   bool open() const override { return open_; }

@@ -30,6 +30,7 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
 
   bool open() const override { return open_; }
   void tick() override;  // follows an "Open image" until a program started or none could
+  bool busy() const override { return opening_; }
   void draw(Renderer& r, int w, int h) override;
   void touch(double x, double y) override;
 

@@ -76,6 +76,7 @@ class HttpImages : public Images {
   void release(const std::string& sprite) override;
   void poll() override;
   int in_flight() const;  // loads not yet ready or failed
+  bool busy() const override { return in_flight() > 0; }
   void set_log(EventLog* log) { log_ = log; }
 
  private:

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -79,6 +80,8 @@ SdlAudio::SdlAudio() {
     return;
   }
   Mix_AllocateChannels(kChannels);
+  Mix_QuerySpec(&freq_, &format_, &channels_);
+  quiet_at_ = SDL_GetTicks64();
   synthesised_ = std::async(std::launch::async, [] {
     std::map<std::string, std::vector<std::uint8_t>> wavs;
     for (const auto& name : sound_names()) wavs[name] = wav_file(synthesise_sound(name, kRate), kRate);
@@ -98,15 +101,51 @@ void SdlAudio::load_chunks() {
 SdlAudio::~SdlAudio() {
   if (synthesised_.valid()) synthesised_.wait();
   if (open_) {
-    Mix_HaltChannel(-1);
+    if (!resting_) Mix_HaltChannel(-1);
     for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-    Mix_CloseAudio();
+    if (!resting_) Mix_CloseAudio();
   }
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+Uint64 SdlAudio::rest(Uint64 now_ms) {
+  if (!open_ || resting_) return 0;
+  if (now_ms < quiet_at_ + kRestAfterMs) return quiet_at_ + kRestAfterMs - now_ms;
+  if (Mix_Playing(-1) > 0) return 0;  // a looped sound: the device stays
+  Mix_CloseAudio();
+  resting_ = true;
+  return 0;
+}
+
+bool SdlAudio::wake() {
+  if (!resting_) return true;
+  resting_ = false;
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0 || !Mix_QuerySpec(&freq, &format, &channels)) {
+    open_ = false;  // the device has gone: the game plays on without sound
+    for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
+    chunks_.clear();
+    return false;
+  }
+  Mix_AllocateChannels(kChannels);
+  priorities_ = ChannelPriorities(kChannels);
+  quiet_at_ = SDL_GetTicks64();
+  if (freq != freq_ || format != format_ || channels != channels_) {
+    // Another device format: the chunks are converted again from their bytes.
+    freq_ = freq, format_ = format, channels_ = channels;
+    for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
+    chunks_.clear();
+    for (auto& [name, bytes] : wavs_) {
+      SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+      if (Mix_Chunk* c = in ? Mix_LoadWAV_RW(in, 1) : nullptr) chunks_[name] = c;
+    }
+  }
+  return true;
+}
+
 void SdlAudio::play(const std::string& sound, int priority, bool loop) {
-  if (!open_) return;
+  if (!open_ || !wake()) return;
   load_chunks();
   auto it = chunks_.find(sound);
   if (it == chunks_.end()) return;
@@ -121,6 +160,8 @@ void SdlAudio::play(const std::string& sound, int priority, bool loop) {
   if (ch < 0 || ch >= kChannels) return;
   priorities_.started(ch, priority);
   ++started_;
+  const Uint64 per_second = Uint64(freq_) * Uint64(channels_) * (SDL_AUDIO_BITSIZE(format_) / 8);
+  if (per_second > 0) quiet_at_ = std::max(quiet_at_, SDL_GetTicks64() + it->second->alen * 1000 / per_second + 1);
 }
 
 }  // namespace q

@@ -27,8 +27,17 @@ class SdlAudio : public Audio {
   bool has_device() const { return open_; }
   int started() const { return started_; }  // sounds actually started, for tests
 
+  // [Rest] An open device's thread wakes some forty times a second even in silence. An idle
+  // game lets it rest: rest() closes it once nothing has sounded for kRestAfterMs (now given
+  // in SDL ticks) and returns 0; before then it returns the ms left to wait. The next play()
+  // opens it again. 0 too when there is nothing to close.
+  static constexpr Uint64 kRestAfterMs = 1000;
+  Uint64 rest(Uint64 now_ms);
+  bool resting() const { return resting_; }
+
  private:
   void load_chunks();
+  bool wake();  // the device open again; false when it cannot be had
 
   bool open_ = false;
   bool subsystem_ = false;
@@ -39,6 +48,10 @@ class SdlAudio : public Audio {
   std::map<std::string, std::vector<std::uint8_t>> wavs_;  // the chunks' bytes live here
   ChannelPriorities priorities_{kChannels};
   int started_ = 0;
+  bool resting_ = false;
+  Uint64 quiet_at_ = 0;  // SDL ticks when the last sound started ends (or the device opened)
+  int freq_ = 0, channels_ = 0;
+  Uint16 format_ = 0;  // the device's, which the chunks were converted to
 };
 
 }  // namespace q

@@ -121,6 +121,11 @@ void SdlRenderer::follow_window() {
   if (wanted_scale_ != scale_ && ++settle_ >= kSettleFrames) set_scale(wanted_scale_);
 }
 
+// Images on their way, a new scale waiting for the size to hold, pictures being encoded.
+bool SdlRenderer::busy() const {
+  return (art_ && art_->outstanding()) || (wanted_scale_ != scale_ && settle_ < kSettleFrames) || !pictures_.empty();
+}
+
 void SdlRenderer::set_scale(double scale) {
   int w = int(std::lround(width_ * scale)), h = int(std::lround(height_ * scale));
   SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);

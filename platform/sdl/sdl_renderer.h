@@ -91,6 +91,7 @@ class SdlRenderer : public Renderer {
   void canvas_png_later(int canvas, int x, int y, int w, int h, PictureDone done) override;
   void screenshot_png_later(PictureDone done) override;
   void poll_pictures() override;
+  bool busy() const override;
   void set_direct_draw() override {}
 
   // [Desktop] The letterbox of the window's output, for mapping touches.
@@ -113,6 +114,8 @@ class SdlRenderer : public Renderer {
   // [Frames]
   long long frames_drawn() const { return frames_drawn_; }
   long long frames_presented() const { return frames_presented_; }
+  // What the frame recorded last draws: frames that hash alike draw alike.
+  std::uint64_t frame_hash() const { return hash_.value(); }
   double pixel_scale() const { return scale_; }
   // The next frame is drawn and presented whatever it holds (the window was exposed).
   void invalidate() { dirty_ = true; }

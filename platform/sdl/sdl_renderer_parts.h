@@ -102,6 +102,12 @@ class ArtLoader {
   bool taken(std::size_t i) const { return taken_[i]; }
   void take(std::size_t i) { taken_[i] = true, ++taken_count_; }
   bool all_taken() const { return taken_count_ == images.size(); }
+  // An image asked for is not taken yet: a later frame takes it.
+  bool outstanding() const {
+    for (std::size_t i = 0; i < images.size(); ++i)
+      if (requested_[i] && !taken_[i]) return true;
+    return false;
+  }
 
   const std::string folder;
   const double scale;

@@ -42,6 +42,27 @@ TEST(Sounds, PlayStartsEachKnownSoundAndHonoursPriority) {
   EXPECT_EQ(audio.started(), SdlAudio::kChannels + 1);
 }
 
+// An idle game lets the device rest once a sound has ended, and the next sound opens it again.
+TEST(Sounds, TheDeviceRestsOnlyAfterTheLastSoundAndWakesForTheNext) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio;
+  ASSERT_TRUE(audio.has_device());
+  audio.play("win_m", 10, false);
+  const Uint64 now = SDL_GetTicks64();
+  Uint64 wait = audio.rest(now);
+  EXPECT_GT(wait, SdlAudio::kRestAfterMs);  // the sound's own length first
+  EXPECT_FALSE(audio.resting());
+  for (int i = 0; i < 3000 && Mix_Playing(-1) > 0; ++i) SDL_Delay(1);  // the dummy device plays in real time
+  ASSERT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(audio.rest(now + wait), 0u);
+  EXPECT_TRUE(audio.resting());
+  audio.play("sound0", 10, false);
+  EXPECT_FALSE(audio.resting());
+  EXPECT_EQ(audio.started(), 2);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_GT(audio.rest(SDL_GetTicks64()), 0u);  // awake a while after the sound
+}
+
 TEST(Sounds, WithoutASoundDevicePlayingIsSilent) {
   setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   {

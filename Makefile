@@ -5,7 +5,7 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc)
 DEPS := cmake ninja-build g++ pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev \
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
   libcurl4-openssl-dev libthai-dev libfontconfig-dev nlohmann-json3-dev fonts-noto-core fonts-thai-tlwg fonts-noto-color-emoji \
   libboost1.81-dev zlib1g-dev libssl-dev xvfb xauth \
   hunspell-th libhunspell-dev \

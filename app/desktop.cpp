@@ -1,6 +1,9 @@
 // [SECTION] SDL  [SECTION] the desktop game  [SECTION] input  [SECTION] the loop
 // [SECTION] screenshots of recorded frames
 #include <SDL2/SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -99,6 +102,17 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 }
 
 // [SECTION] the desktop game
+
+// The art workers' rasterising is all freed once the images are uploaded, but in the arenas
+// glibc gives each thread of its own, those pages stay resident (some 2.5 MB); in the one
+// heap they are used again for the next image.
+bool Desktop::use_one_malloc_arena() {
+#ifdef __GLIBC__
+  return mallopt(M_ARENA_MAX, 1) == 1;
+#else
+  return false;
+#endif
+}
 
 Desktop::Desktop(const Options& options, WindowSize size) {
   files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));

@@ -58,6 +58,8 @@ void use_menu_background(Room& room) {
 }
 }  // namespace
 
+std::vector<std::string> first_screen_art() { return {"spr_backdrop", "spr_logo"}; }
+
 // The screen order. Start-up, then home; the start button moves on through room2 and room4,
 // which no move names, to the map; the rest are entered by name.
 Catalog game_catalog() {

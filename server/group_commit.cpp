@@ -1,35 +1,107 @@
 #include "server/group_commit.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace q::server {
 
-void GroupCommit::write(std::string key, std::function<void(std::vector<Ranked>&)> work) {
-  auto me = std::make_shared<Write>();
-  me->key = std::move(key);
-  me->work = std::move(work);
-  auto deadline = Clock::now() + timeout_;
-  std::unique_lock lk(mu_);
-  queue_.push_back(me);
-  while (!me->done) {
-    if (leading_) {
-      if (me->cv.wait_until(lk, deadline) == std::cv_status::timeout && !me->done) {
-        // Not yet started: it never will be. Started: its commit may still land, but
-        // nobody is told it did.
-        if (!me->started) queue_.erase(std::find(queue_.begin(), queue_.end(), me));
-        // It may have been the one called to lead: pass that on.
-        if (!leading_ && !queue_.empty()) queue_.front()->cv.notify_one();
-        throw StorageUnavailable("database timeout");
-      }
-      continue;
+GroupCommit::GroupCommit(Runner runner, Committed committed, std::chrono::milliseconds timeout,
+                         std::size_t max_batch)
+    : runner_(std::move(runner)),
+      committed_(std::move(committed)),
+      timeout_(timeout),
+      max_batch_(max_batch),
+      committer_([this] { commit_loop(); }),
+      teller_([this] { tell_loop(); }),
+      watcher_([this] { watch_loop(); }) {}
+
+GroupCommit::~GroupCommit() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  work_cv_.notify_all();
+  tell_cv_.notify_all();
+  watch_cv_.notify_all();
+  committer_.join();
+  teller_.join();
+  watcher_.join();
+  for (auto& [batch, rows] : ran_) {
+    if (!rows.empty()) committed_(rows);
+    for (auto& w : batch) tell(*w, w->error);
+  }
+  auto gone = std::make_exception_ptr(StorageUnavailable("database closed"));
+  for (auto& w : waiting_) tell(*w, gone);
+}
+
+// What `done` holds (a caller's connection, say) goes with the call, not with the write.
+void GroupCommit::tell(Write& w, std::exception_ptr error) {
+  if (w.told.exchange(true)) return;
+  Done done = std::move(w.done);
+  done(std::move(error));
+}
+
+void GroupCommit::submit(std::string key, Work work, Done done) {
+  auto w = std::make_shared<Write>();
+  w->key = std::move(key);
+  w->work = std::move(work);
+  w->done = std::move(done);
+  w->deadline = Clock::now() + timeout_;
+  std::unique_lock lock(mu_);
+  if (stopping_) {
+    lock.unlock();
+    return tell(*w, std::make_exception_ptr(StorageUnavailable("database closed")));
+  }
+  // Writes are told roughly in the order they came, so this keeps the list short.
+  while (!waiting_.empty() && waiting_.front()->told) waiting_.pop_front();
+  queue_.push_back(w);
+  waiting_.push_back(std::move(w));
+  bool wake_committer = std::exchange(committer_idle_, false);
+  bool wake_watcher = std::exchange(watcher_idle_, false);
+  lock.unlock();
+  if (wake_committer) work_cv_.notify_one();
+  if (wake_watcher) watch_cv_.notify_one();
+}
+
+void GroupCommit::write(std::string key, Work work) {
+  struct Wait {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+  };
+  auto wait = std::make_shared<Wait>();
+  submit(std::move(key), std::move(work), [wait](std::exception_ptr e) {
+    std::lock_guard lock(wait->mu);
+    wait->done = true;
+    wait->error = std::move(e);
+    wait->cv.notify_one();
+  });
+  std::unique_lock lock(wait->mu);
+  wait->cv.wait(lock, [&] { return wait->done; });
+  if (wait->error) std::rethrow_exception(wait->error);
+}
+
+// Whatever arrived while the last batch went to disk is the next batch.
+void GroupCommit::commit_loop() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    while (queue_.empty() && !stopping_) {
+      committer_idle_ = true;
+      work_cv_.wait(lock);
     }
-    leading_ = true;
+    committer_idle_ = false;
+    if (stopping_) return;
     Batch batch;
-    std::size_t n = std::min(queue_.size(), max_batch_);
-    batch.assign(queue_.begin(), queue_.begin() + long(n));
-    queue_.erase(queue_.begin(), queue_.begin() + long(n));
-    for (auto& w : batch) w->started = true;
-    lk.unlock();
+    batch.reserve(std::min(queue_.size(), max_batch_));
+    while (!queue_.empty() && batch.size() < max_batch_) {
+      auto w = std::move(queue_.front());
+      queue_.pop_front();
+      // Told already: its deadline passed before it could start, so it never will.
+      if (!w->told) batch.push_back(std::move(w));
+    }
+    if (batch.empty()) continue;
+    lock.unlock();
     Rows rows;
     try {
       runner_(batch, Clock::now() + timeout_, rows);
@@ -37,21 +109,51 @@ void GroupCommit::write(std::string key, std::function<void(std::vector<Ranked>&
       for (auto& w : batch)
         if (!w->error) w->error = std::current_exception();
     }
-    // The next batch may go to the database while this one's news is passed on: the first
-    // writer waiting leads it.
-    lk.lock();
-    leading_ = false;
-    if (!queue_.empty()) queue_.front()->cv.notify_one();
-    lk.unlock();
-    if (!rows.empty()) committed_(rows);
-    lk.lock();
-    for (auto& w : batch) {
-      w->done = true;
-      w->cv.notify_one();
-    }
+    lock.lock();
+    ran_.emplace_back(std::move(batch), std::move(rows));
+    if (std::exchange(teller_idle_, false)) tell_cv_.notify_one();
   }
-  lk.unlock();
-  if (me->error) std::rethrow_exception(me->error);
+}
+
+void GroupCommit::tell_loop() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    while (ran_.empty() && !stopping_) {
+      teller_idle_ = true;
+      tell_cv_.wait(lock);
+    }
+    teller_idle_ = false;
+    if (ran_.empty()) return;
+    auto [batch, rows] = std::move(ran_.front());
+    ran_.pop_front();
+    lock.unlock();
+    if (!rows.empty()) committed_(rows);
+    for (auto& w : batch) tell(*w, w->error);
+    lock.lock();
+  }
+}
+
+// Sleeps until the oldest write's deadline; a write started by then may still commit, but
+// nobody is told it did.
+void GroupCommit::watch_loop() {
+  std::unique_lock lock(mu_);
+  while (!stopping_) {
+    while (!waiting_.empty() && waiting_.front()->told) waiting_.pop_front();
+    if (waiting_.empty()) {
+      watcher_idle_ = true;
+      watch_cv_.wait(lock);
+      continue;
+    }
+    auto oldest = waiting_.front();
+    if (Clock::now() < oldest->deadline) {
+      watch_cv_.wait_until(lock, oldest->deadline);
+      continue;
+    }
+    waiting_.pop_front();
+    lock.unlock();
+    tell(*oldest, std::make_exception_ptr(StorageUnavailable("database timeout")));
+    lock.lock();
+  }
 }
 
 void run_batch(GroupCommit::Batch& batch, const Transaction& tx, GroupCommit::Rows& committed) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -133,6 +134,19 @@ class Worker {
       net::post(ioc_, [done = std::move(done), result = work()]() mutable { done(std::move(result)); });
       --ctx_.in_database;
     });
+  }
+  // A callback, called once on another thread, that runs `done` on this worker. Counted as a
+  // call in the database until then. What `done` holds goes along with it: a session's last
+  // owner must let it go on its own worker's thread.
+  template <class Done>
+  std::function<void(Response)> back_here(Done done) {
+    ++ctx_.in_database;
+    return [this, done = std::move(done), guard = net::make_work_guard(ioc_)](Response r) mutable {
+      net::post(ioc_, [done = std::move(done), guard = std::move(guard), r = std::move(r)]() mutable {
+        done(std::move(r));
+      });
+      --ctx_.in_database;
+    };
   }
   bool stopping() const { return stopping_; }
   void add(Session* s, std::weak_ptr<Session> w) { sessions_.emplace(s, std::move(w)); }
@@ -335,7 +349,12 @@ class Session : public std::enable_shared_from_this<Session> {
   void answer(Request in, bool keep_alive) {
     Service& service = worker_.ctx().service;
     if (auto r = service.handle_now(in)) return reply(std::move(*r), keep_alive && !worker_.stopping());
-    in.top_reader = nullptr;  // the worker's, not the pool's
+    in.top_reader = nullptr;  // the worker's, not the database threads'
+    // A score goes straight to the database's own thread and its reply comes back here.
+    auto later = worker_.back_here(
+        [self = shared_from_this(), keep_alive](Response r) { self->answered(std::move(r), keep_alive); });
+    if (service.handle_async(in, std::move(later))) return;
+    --worker_.ctx().in_database;
     auto queued = Clock::now();
     auto timeout = std::chrono::seconds(worker_.ctx().opt.timeout_s);
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
@@ -353,11 +372,13 @@ class Session : public std::enable_shared_from_this<Session> {
           }
           return service.handle(in);
         },
-        [self = shared_from_this(), keep_alive](Response r) {
-          if (self->phase_ != Phase::handling) return;  // answered 503 by the drain
-          self->cancelled_.reset();
-          self->reply(std::move(r), keep_alive && !self->worker_.stopping());
-        });
+        [self = shared_from_this(), keep_alive](Response r) { self->answered(std::move(r), keep_alive); });
+  }
+
+  void answered(Response r, bool keep_alive) {
+    if (phase_ != Phase::handling) return;  // answered 503 by the drain
+    cancelled_.reset();
+    reply(std::move(r), keep_alive && !worker_.stopping());
   }
 
   void reply(Response r, bool keep_alive) {

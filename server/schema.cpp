@@ -2,50 +2,45 @@
 
 namespace q::server::sql {
 
-const char* const kSqliteSchema = R"SQL(
+namespace {
+// Both databases' tables in one text: {big} is a 64-bit integer's type, {id} a key counted up.
+const char* const kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS players (
   fid TEXT PRIMARY KEY,
   name TEXT NOT NULL DEFAULT '',
   best INTEGER,
-  reached INTEGER,
-  first_seen INTEGER NOT NULL,
-  last_seen INTEGER NOT NULL);
+  reached {big},
+  first_seen {big} NOT NULL,
+  last_seen {big} NOT NULL);
 CREATE INDEX IF NOT EXISTS players_rank ON players (best DESC, reached ASC, fid ASC);
 CREATE TABLE IF NOT EXISTS puzzles (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id {id},
   fid TEXT NOT NULL,
   answer TEXT NOT NULL,
   clue1 TEXT NOT NULL,
   clue2 TEXT NOT NULL,
   clue3 TEXT NOT NULL,
   address TEXT NOT NULL,
-  received_ms INTEGER NOT NULL);
+  received_ms {big} NOT NULL);
 CREATE TABLE IF NOT EXISTS moderation (
-  at_ms INTEGER NOT NULL, action TEXT NOT NULL, fid TEXT NOT NULL, detail TEXT NOT NULL);
+  at_ms {big} NOT NULL, action TEXT NOT NULL, fid TEXT NOT NULL, detail TEXT NOT NULL);
 )SQL";
 
-const char* const kPostgresSchema = R"SQL(
-CREATE TABLE IF NOT EXISTS players (
-  fid TEXT PRIMARY KEY,
-  name TEXT NOT NULL DEFAULT '',
-  best INTEGER,
-  reached BIGINT,
-  first_seen BIGINT NOT NULL,
-  last_seen BIGINT NOT NULL);
-CREATE INDEX IF NOT EXISTS players_rank ON players (best DESC, reached ASC, fid ASC);
-CREATE SEQUENCE IF NOT EXISTS reached_seq;
-CREATE TABLE IF NOT EXISTS puzzles (
-  id BIGSERIAL PRIMARY KEY,
-  fid TEXT NOT NULL,
-  answer TEXT NOT NULL,
-  clue1 TEXT NOT NULL,
-  clue2 TEXT NOT NULL,
-  clue3 TEXT NOT NULL,
-  address TEXT NOT NULL,
-  received_ms BIGINT NOT NULL);
-CREATE TABLE IF NOT EXISTS moderation (
-  at_ms BIGINT NOT NULL, action TEXT NOT NULL, fid TEXT NOT NULL, detail TEXT NOT NULL);
-)SQL";
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
+  return s;
+}
+
+std::string schema(const char* big, const char* id) {
+  return replaced(replaced(kSchema, "{big}", big), "{id}", id);
+}
+}  // namespace
+
+std::string sqlite_schema() { return schema("INTEGER", "INTEGER PRIMARY KEY AUTOINCREMENT"); }
+// PostgreSQL numbers the bests from a sequence, which every server sharing the database draws on.
+std::string postgres_schema() {
+  return schema("BIGINT", "BIGSERIAL PRIMARY KEY") + "CREATE SEQUENCE IF NOT EXISTS reached_seq;\n";
+}
 
 const Column kAddedColumns[7] = {
     {"accepted_ms", "BIGINT"},  // when the last score that was not held arrived
@@ -122,11 +117,7 @@ const char* const kRemove =
 const char* const kLogAction =
     "INSERT INTO moderation (at_ms, action, fid, detail) VALUES ($1, $2, $3, $4)";
 
-std::string with_next(const char* text, const std::string& next) {
-  std::string s = text;
-  for (std::size_t at; (at = s.find("{next}")) != std::string::npos;) s.replace(at, 6, next);
-  return s;
-}
+std::string with_next(const char* text, const std::string& next) { return replaced(text, "{next}", next); }
 
 std::string for_sqlite(const std::string& text) {
   std::string s = text;

@@ -6,8 +6,8 @@
 
 namespace q::server::sql {
 
-extern const char* const kSqliteSchema;
-extern const char* const kPostgresSchema;
+std::string sqlite_schema();
+std::string postgres_schema();
 
 // Columns added since the first release, for databases made before them.
 struct Column {

@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t kMaxAvatarsCached = 20000;
 constexpr std::string_view kAvatarPrefix = "/app/facebookscore/avatar/";
 constexpr std::string_view kPng = ".png";
+constexpr std::string_view kScorePath = "/app/facebookscore/name.php";
 
 std::int64_t unix_now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -151,18 +152,28 @@ std::optional<Response> Service::run(const Request& req, bool wait) {
   try {
     r = dispatch(req, *target, wait);
     if (!r) return r;
+  } catch (...) {
+    r = failure(std::current_exception());
+  }
+  r->log = target->keys;
+  return r;
+}
+
+Response Service::failure(std::exception_ptr error) {
+  Response r;
+  try {
+    std::rethrow_exception(std::move(error));
   } catch (const StorageUnavailable& e) {
     // Nothing was acknowledged; the client may send it again.
     r = refuse("database_unavailable", 503, "database unavailable\n");
-    r->headers.emplace_back("Retry-After", "1");
-    r->note = e.what();
+    r.headers.emplace_back("Retry-After", "1");
+    r.note = e.what();
   } catch (const std::exception& e) {
     r = plain(500, "server error\n");
     // The first line only: database details may quote what the client sent.
     std::string what = e.what();
-    r->note = what.substr(0, what.find('\n'));
+    r.note = what.substr(0, what.find('\n'));
   }
-  r->log = target->keys;
   return r;
 }
 
@@ -175,7 +186,7 @@ std::optional<Response> Service::dispatch(const Request& req, const Target& targ
     r = top_list(target.params, req);
   } else if (path == "/app/facebookscore/save.php") {
     r = save(target.params, req, wait);
-  } else if (path == "/app/facebookscore/name.php") {
+  } else if (path == kScorePath) {
     r = score(target.params, req, wait);
   } else if (path == "/app/appmore/end.php") {
     r = apps(target.params);
@@ -219,7 +230,7 @@ std::optional<Response> Service::save(const Params& p, const Request& req, bool 
   return plain(200, "ok\n");
 }
 
-std::optional<Response> Service::score(const Params& p, const Request& req, bool wait) {
+std::optional<Response> Service::check_score(const Params& p, const Request& req, bool wait, Submission& out) {
   auto code = find(p, "sCode");
   if (!code || *code != config_.score_code) {
     // Guessing at the code costs the guesser's own allowance.
@@ -237,11 +248,40 @@ std::optional<Response> Service::score(const Params& p, const Request& req, bool
   // The address cap stops one client from cycling through made-up ids.
   if (!address_limit_.take(req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
   if (!fid_limit_.take(*fid + " " + req.address, req.now_ms)) return refuse("rate_limit", 429, "too many requests\n");
-  // A held score is stored as any other, so the reply is the same.
-  auto outcome = storage_->submit_score(*fid, *score, clean_name(*name, kMaxName), req.now_ms);
+  out = {*fid, *score, clean_name(*name, kMaxName)};
+  return std::nullopt;
+}
+
+std::optional<Response> Service::score(const Params& p, const Request& req, bool wait) {
+  Submission s;
+  if (auto r = check_score(p, req, wait, s)) return r;
+  if (!wait) return std::nullopt;
+  return scored(storage_->submit_score(s.fid, s.score, s.name, req.now_ms));
+}
+
+// A held score is stored as any other, so the reply is the same.
+Response Service::scored(Outcome outcome) {
   if (outcome == Outcome::kBanned) return refuse("banned", 403, "");
   if (outcome == Outcome::kHeld && config_.metrics) config_.metrics->set_held(++held_);
   return plain(200, "ok\n");
+}
+
+bool Service::handle_async(const Request& req, Later later) {
+  auto target = parse_target(req.target);
+  if (!target || req.method != "GET" || target->path != kScorePath) return false;
+  Submission s;
+  if (auto r = check_score(target->params, req, true, s)) {
+    r->log = target->keys;
+    later(std::move(*r));
+    return true;
+  }
+  storage_->submit_score_async(s.fid, s.score, s.name, req.now_ms,
+                               [this, keys = target->keys, later = std::move(later)](Outcome o, std::exception_ptr e) {
+                                 Response r = e ? failure(e) : scored(o);
+                                 r.log = keys;
+                                 later(std::move(r));
+                               });
+  return true;
 }
 
 Response Service::apps(const Params& p) {

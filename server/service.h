@@ -5,6 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +83,11 @@ class Service {
   // The same, but only when the answer needs no wait on the database (a cached list, an
   // avatar, a refusal); otherwise nothing, and the caller runs handle() where it may block.
   std::optional<Response> handle_now(const Request& req);
+  // For what handle_now left: a score submission is answered through `later` (called once,
+  // on whatever thread tells of its commit) with no thread waiting on the database, and
+  // true is returned; anything else is left to handle(), and false returned.
+  using Later = std::function<void(Response)>;
+  bool handle_async(const Request& req, Later later);
   Storage& storage() { return *storage_; }
   const TopList& top() const { return top_; }
 
@@ -91,7 +98,16 @@ class Service {
   std::optional<Response> dispatch(const Request& req, const Target& target, bool wait);
   Response top_list(const Params& p, const Request& req);
   std::optional<Response> save(const Params& p, const Request& req, bool wait);
+  struct Submission {
+    std::string fid;
+    int score = 0;
+    std::string name;
+  };
+  // A refusal, or nothing: with `wait`, every check passed and `out` holds the submission.
+  std::optional<Response> check_score(const Params& p, const Request& req, bool wait, Submission& out);
   std::optional<Response> score(const Params& p, const Request& req, bool wait);
+  Response scored(Outcome outcome);
+  Response failure(std::exception_ptr error);  // a storage error as the client is told it
   Response apps(const Params& p);
   std::optional<Response> puzzle(const Params& p, const Request& req, bool wait);
   Response avatar(const std::string& id);

@@ -4,6 +4,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -69,8 +70,12 @@ class Storage {
   virtual void touch_player(const std::string& fid, std::int64_t now_ms) = 0;
   // Keeps the better of the stored and the new score and the latest name, unless the score
   // is held (stored aside, list unchanged) or the player banned (nothing stored).
-  virtual Outcome submit_score(const std::string& fid, int score, const std::string& name,
-                               std::int64_t now_ms) = 0;
+  Outcome submit_score(const std::string& fid, int score, const std::string& name, std::int64_t now_ms);
+  // The same without waiting: `done` is called once, on a thread of the storage's, with the
+  // outcome once committed, or with the error (StorageUnavailable past the deadline).
+  using Submitted = std::function<void(Outcome, std::exception_ptr)>;
+  virtual void submit_score_async(const std::string& fid, int score, const std::string& name,
+                                  std::int64_t now_ms, Submitted done) = 0;
   // The best `count` players who are not banned: score high to low, then who reached it first.
   virtual std::vector<Ranked> top(int count) = 0;
   virtual void add_puzzle(const Puzzle& p) = 0;

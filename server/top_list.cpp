@@ -60,23 +60,22 @@ void TopList::replace(std::vector<Ranked> rows, std::int64_t now_ms) {
 // A player's new standing as a commit left it. Their best never falls, so a standing with
 // a lower best than the list has (this server's commit, read back after another server's
 // better one) is the older one and changes nothing.
+// Most commits change nothing here, and are found so without a search: a standing below a
+// full list cannot enter it, nor can the player be in it with a worse one.
 bool TopList::merge(const Ranked& r) {
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), r, ahead);
+  if (at != rows_.end() && at->fid == r.fid && at->best == r.best && at->reached == r.reached) {
+    if (at->name == r.name) return false;
+    at->name = r.name;
+    return true;
+  }
+  if (std::size_t(at - rows_.begin()) >= capacity_) return false;
   auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Ranked& x) { return x.fid == r.fid; });
-  bool listed = it != rows_.end();
-  if (listed) {
+  if (it != rows_.end()) {
     if (it->best > r.best) return false;
-    if (it->best == r.best && it->reached == r.reached) {
-      if (it->name == r.name) return false;
-      it->name = r.name;
-      return true;
-    }
     rows_.erase(it);
   }
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), r, ahead);
-  if (std::size_t(at - rows_.begin()) >= capacity_) {
-    // A player who was listed and fell off the end by this is still a change.
-    return listed;
-  }
+  at = std::lower_bound(rows_.begin(), rows_.end(), r, ahead);
   rows_.insert(at, r);
   if (rows_.size() > capacity_) rows_.pop_back();
   return true;

@@ -52,7 +52,7 @@ class TopList {
   void replace(std::vector<Ranked> rows, std::int64_t now_ms);
 
  private:
-  bool merge(const Ranked& r);  // under mu_; whether the list changed
+  bool merge(const Ranked& r);  // under mu_; false when the list is unchanged
   void publish();               // under mu_
 
   std::size_t capacity_;

@@ -8,11 +8,12 @@
 #               (the last line: the rate reached, beside the rate asked)
 #   Submit      submissions a second against bench/server/submit_reference.cpp doing the same
 #               durable work (the server's statements, synchronous=FULL, 64 a commit), run
-#               in turns, ROUNDS times each
+#               in turns, ROUNDS times each (its figures swing with the disk's sync time,
+#               which the machine's other work shares: compare within a round)
 #   Shared      submissions a second with one and with four servers on one PostgreSQL
 #   Crash       acknowledged scores found after kill -9 (bench/server/crash.sh)
 # Knobs: WORKERS (server threads = nginx workers, default 4), CONNS (1000), SECONDS_EACH (10),
-# SUBMIT_CONNS (256), PLAYERS (5000), ROUNDS (3), BUSY_RATE (12000 submissions a second),
+# SUBMIT_CONNS (256), PLAYERS (5000), ROUNDS (4), BUSY_RATE (12000 submissions a second),
 # PARTS ("toplist busy submit shared crash").
 set -euo pipefail
 build=${1:-build}
@@ -23,8 +24,8 @@ conns=${CONNS:-1000}
 secs=${SECONDS_EACH:-10}
 submit_conns=${SUBMIT_CONNS:-256}
 players=${PLAYERS:-5000}
-rounds=${ROUNDS:-3}
-busy_rate=${BUSY_RATE:-12000}
+# SUBMIT_CONNS (256), PLAYERS (5000), ROUNDS (4), BUSY_RATE (12000 submissions a second),
+# PARTS ("toplist busy submit shared crash").
 parts=" ${PARTS:-toplist busy submit shared crash} "
 ulimit -n 65536 2> /dev/null || ulimit -n "$(ulimit -Hn)"
 
@@ -47,7 +48,7 @@ start_server() {
   local fifo="$work/fifo.$RANDOM"
   mkfifo "$fifo"
   "$build/quillaro-server" --listen 127.0.0.1:0 --threads "$workers" --score-rate 1000000 \
-    --address-rate 1000000 --max-conns-per-address 1000000 --db-threads 512 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
+    --address-rate 1000000 --max-conns-per-address 1000000 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
   pids+=($!)
   local line
   read -r line < "$fifo"
@@ -190,15 +191,21 @@ row "Busy:list while submitting" "$b_rps" "$b_p99" "$a_rps" "$a_p99"
 row "Busy:(submissions/$busy_rate asked)" "$w_rps" "$w_p99" "$busy_rate"
 fi
 
-# --- Submissions against the reference program, in turns.
+# --- Submissions against the reference program, in turns: reference first in odd rounds,
+# the server first in even ones, so a machine growing busier or quieter favours neither.
 if [[ "$parts" == *" submit "* ]]; then
 ref_total=0
 srv_total=0
 start_server --db "sqlite:$work/submit.sqlite"
 for r in $(seq 1 "$rounds"); do
-  ref=$("$build/quillaro_submit_reference" run "$work/reference.sqlite" "$secs")
-  read -r q_rps q_p99 < <(measure -t 4 -c "$submit_conns" -d "${secs}s" -s "$(submit_script $((r * 10000000000)))" "http://127.0.0.1:$port/")
-  printf '  round %s: reference %.0f/s, server %.0f/s\n' "$r" "$ref" "$q_rps"
+  if ((r % 2)); then
+    ref=$("$build/quillaro_submit_reference" run "$work/reference.sqlite" "$secs")
+    read -r q_rps q_p99 < <(measure -t 4 -c "$submit_conns" -d "${secs}s" -s "$(submit_script $((r * 10000000000)))" "http://127.0.0.1:$port/")
+  else
+    read -r q_rps q_p99 < <(measure -t 4 -c "$submit_conns" -d "${secs}s" -s "$(submit_script $((r * 10000000000)))" "http://127.0.0.1:$port/")
+    ref=$("$build/quillaro_submit_reference" run "$work/reference.sqlite" "$secs")
+  fi
+  printf '  round %s: reference %.0f/s, server %.0f/s (%s)\n' "$r" "$ref" "$q_rps" "$(ratio "$q_rps" "$ref")"
   ref_total=$(awk -v a="$ref_total" -v b="$ref" 'BEGIN {print a + b}')
   srv_total=$(awk -v a="$srv_total" -v b="$q_rps" 'BEGIN {print a + b}')
 done

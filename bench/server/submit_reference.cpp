@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   check(sqlite3_open(argv[2], &db), db, "open");
   exec(db, "PRAGMA journal_mode=WAL");
   exec(db, "PRAGMA synchronous=FULL");
-  exec(db, sql::kSqliteSchema);
+  exec(db, sql::sqlite_schema());
   // Quietly fails on a database that has them already.
   for (const auto& c : sql::kAddedColumns)
     sqlite3_exec(db, ("ALTER TABLE players ADD COLUMN " + std::string(c.name) + " " + c.type).c_str(), nullptr,

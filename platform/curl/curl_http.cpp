@@ -31,7 +31,12 @@ std::size_t CurlHttp::take_body(char* data, std::size_t size, std::size_t count,
   return n;
 }
 
-CurlHttp::CurlHttp(HttpLimits limits, std::string ca_file) : limits_(limits), ca_file_(std::move(ca_file)) {
+// libcurl is opened by the first request, not with the client (curl_on_demand.cpp).
+CurlHttp::CurlHttp(HttpLimits limits, std::string ca_file) : limits_(limits), ca_file_(std::move(ca_file)) {}
+
+void CurlHttp::start() {
+  if (started_) return;
+  started_ = true;
   curl_global_init(CURL_GLOBAL_DEFAULT);
   multi_ = curl_multi_init();
 }
@@ -42,10 +47,11 @@ CurlHttp::~CurlHttp() {
     curl_easy_cleanup(t->easy);
   }
   if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
-  curl_global_cleanup();
+  if (started_) curl_global_cleanup();
 }
 
 int CurlHttp::get(const std::string& url, std::size_t useful_bytes) {
+  start();
   int id = next_id_++;
   auto t = std::make_unique<Transfer>();
   t->reply.id = id;

@@ -33,6 +33,8 @@ class CurlHttp : public Http {
  private:
   struct Transfer;
   static std::size_t take_body(char* data, std::size_t size, std::size_t count, void* transfer);
+  void start();
+  bool started_ = false;
   void* multi_ = nullptr;
   HttpLimits limits_;
   std::string ca_file_;

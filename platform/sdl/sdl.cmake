@@ -1,7 +1,7 @@
 # The SDL2 implementations of the platform services: window renderer, text, sound. Linked into build/quillaro and the
 # benchmarks; the game library itself never links SDL.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(QSDL REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf SDL2_image SDL2_mixer libthai fontconfig libpng)
+pkg_check_modules(QSDL REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf SDL2_image libthai fontconfig libpng)
 
 add_library(quillaro_sdl STATIC ${SDL_SOURCES})
 # Threads: pictures for sharing are encoded off the frame.

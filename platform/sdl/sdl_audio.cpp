@@ -1,6 +1,5 @@
 #include "platform/sdl/sdl_audio.h"
 
-#include <SDL2/SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -9,36 +8,35 @@
 
 namespace q {
 namespace {
-
 constexpr int kRate = 44100;
+}  // namespace
 
-std::vector<std::uint8_t> wav_file(const std::vector<std::int16_t>& samples, int rate) {
-  auto u32 = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
-  };
-  auto u16 = [](std::vector<std::uint8_t>& b, std::uint16_t v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-  };
-  std::vector<std::uint8_t> b;
-  std::uint32_t data = std::uint32_t(samples.size() * 2);
-  for (char c : std::string("RIFF")) b.push_back(std::uint8_t(c));
-  u32(b, 36 + data);
-  for (char c : std::string("WAVEfmt ")) b.push_back(std::uint8_t(c));
-  u32(b, 16);
-  u16(b, 1);  // PCM
-  u16(b, 1);  // mono
-  u32(b, std::uint32_t(rate));
-  u32(b, std::uint32_t(rate * 2));
-  u16(b, 2);
-  u16(b, 16);
-  for (char c : std::string("data")) b.push_back(std::uint8_t(c));
-  u32(b, data);
-  for (std::int16_t s : samples) u16(b, std::uint16_t(s));
-  return b;
+void SoundMixer::start(int voice, const Samples* samples, bool loop) {
+  voices_[std::size_t(voice)] = Voice{samples && !samples->empty() ? samples : nullptr, 0, loop};
 }
 
-}  // namespace
+int SoundMixer::free_voice() const {
+  for (int v = 0; v < kVoices; ++v)
+    if (!busy(v)) return v;
+  return -1;
+}
+
+void SoundMixer::mix(std::int16_t* out, int count) {
+  std::fill(out, out + count, std::int16_t(0));
+  for (Voice& v : voices_) {
+    for (int done = 0; v.samples && done < count;) {
+      int n = int(std::min<std::size_t>(std::size_t(count - done), v.samples->size() - v.at));
+      SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out + done), reinterpret_cast<const Uint8*>(v.samples->data() + v.at),
+                         AUDIO_S16SYS, Uint32(n) * 2, SDL_MIX_MAXVOLUME);
+      done += n;
+      v.at += std::size_t(n);
+      if (v.at == v.samples->size()) {
+        if (v.loop) v.at = 0;
+        else v = {};
+      }
+    }
+  }
+}
 
 namespace {
 // ALSA's library writes each step of a failed search for a device to stderr: nine lines on a
@@ -70,98 +68,84 @@ class QuietAlsa {
 SdlAudio::SdlAudio() {
   {
     QuietAlsa quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      subsystem_ = true;
-      open_ = Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) == 0;
-    }
+    subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    usable_ = subsystem_ && open();
   }
-  if (!open_) {
+  if (!usable_) {
     std::fprintf(stderr, "quillaro: no sound device (%s); playing without sound\n", SDL_GetError());
     return;
   }
-  Mix_AllocateChannels(kChannels);
-  Mix_QuerySpec(&freq_, &format_, &channels_);
-  quiet_at_ = SDL_GetTicks64();
   synthesised_ = std::async(std::launch::async, [] {
-    std::map<std::string, std::vector<std::uint8_t>> wavs;
-    for (const auto& name : sound_names()) wavs[name] = wav_file(synthesise_sound(name, kRate), kRate);
-    return wavs;
+    std::map<std::string, SoundMixer::Samples> sounds;
+    for (const auto& name : sound_names()) sounds[name] = synthesise_sound(name, kRate);
+    return sounds;
   });
 }
 
-void SdlAudio::load_chunks() {
-  if (!synthesised_.valid()) return;
-  wavs_ = synthesised_.get();
-  for (auto& [name, bytes] : wavs_) {
-    SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (Mix_Chunk* c = in ? Mix_LoadWAV_RW(in, 1) : nullptr) chunks_[name] = c;
-  }
+bool SdlAudio::open() {
+  // Mono at the sounds' own rate; SDL converts to whatever the device plays.
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = fill;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (!device_) return false;
+  mixer_ = SoundMixer();
+  priorities_ = ChannelPriorities(kChannels);
+  quiet_at_ = SDL_GetTicks64();
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 SdlAudio::~SdlAudio() {
   if (synthesised_.valid()) synthesised_.wait();
-  if (open_) {
-    if (!resting_) Mix_HaltChannel(-1);
-    for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-    if (!resting_) Mix_CloseAudio();
-  }
+  if (device_) SDL_CloseAudioDevice(device_);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+int SdlAudio::playing() {
+  if (!device_) return 0;
+  SDL_LockAudioDevice(device_);
+  int n = 0;
+  for (int v = 0; v < kChannels; ++v) n += mixer_.busy(v);
+  SDL_UnlockAudioDevice(device_);
+  return n;
+}
+
 Uint64 SdlAudio::rest(Uint64 now_ms) {
-  if (!open_ || resting_) return 0;
+  if (!device_) return 0;
   if (now_ms < quiet_at_ + kRestAfterMs) return quiet_at_ + kRestAfterMs - now_ms;
-  if (Mix_Playing(-1) > 0) return 0;  // a looped sound: the device stays
-  Mix_CloseAudio();
-  resting_ = true;
+  if (playing() > 0) return 0;  // a looped sound: the device stays
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
   return 0;
 }
 
-bool SdlAudio::wake() {
-  if (!resting_) return true;
-  resting_ = false;
-  int freq = 0, channels = 0;
-  Uint16 format = 0;
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0 || !Mix_QuerySpec(&freq, &format, &channels)) {
-    open_ = false;  // the device has gone: the game plays on without sound
-    for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-    chunks_.clear();
-    return false;
-  }
-  Mix_AllocateChannels(kChannels);
-  priorities_ = ChannelPriorities(kChannels);
-  quiet_at_ = SDL_GetTicks64();
-  if (freq != freq_ || format != format_ || channels != channels_) {
-    // Another device format: the chunks are converted again from their bytes.
-    freq_ = freq, format_ = format, channels_ = channels;
-    for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-    chunks_.clear();
-    for (auto& [name, bytes] : wavs_) {
-      SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-      if (Mix_Chunk* c = in ? Mix_LoadWAV_RW(in, 1) : nullptr) chunks_[name] = c;
-    }
-  }
-  return true;
+void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlAudio*>(self)->mixer_.mix(reinterpret_cast<std::int16_t*>(stream), bytes / 2);
 }
 
 void SdlAudio::play(const std::string& sound, int priority, bool loop) {
-  if (!open_ || !wake()) return;
-  load_chunks();
-  auto it = chunks_.find(sound);
-  if (it == chunks_.end()) return;
-  int loops = loop ? -1 : 0;
-  int ch = Mix_PlayChannel(-1, it->second, loops);
-  if (ch < 0) {
-    int taken = priorities_.channel_for(priority);
-    if (taken < 0) return;
-    Mix_HaltChannel(taken);
-    ch = Mix_PlayChannel(taken, it->second, loops);
+  if (!usable_) return;
+  if (!device_ && !open()) {
+    usable_ = false;  // the device has gone: the game plays on without sound
+    return;
   }
-  if (ch < 0 || ch >= kChannels) return;
+  if (synthesised_.valid()) sounds_ = synthesised_.get();
+  auto it = sounds_.find(sound);
+  if (it == sounds_.end() || it->second.empty()) return;
+  SDL_LockAudioDevice(device_);
+  int ch = mixer_.free_voice();
+  if (ch < 0) ch = priorities_.channel_for(priority);
+  if (ch >= 0) mixer_.start(ch, &it->second, loop);
+  SDL_UnlockAudioDevice(device_);
+  if (ch < 0) return;
   priorities_.started(ch, priority);
   ++started_;
-  const Uint64 per_second = Uint64(freq_) * Uint64(channels_) * (SDL_AUDIO_BITSIZE(format_) / 8);
-  if (per_second > 0) quiet_at_ = std::max(quiet_at_, SDL_GetTicks64() + it->second->alen * 1000 / per_second + 1);
+  quiet_at_ = std::max(quiet_at_, SDL_GetTicks64() + it->second.size() * 1000 / kRate + 1);
 }
 
 }  // namespace q

@@ -1,8 +1,10 @@
-// Desktop sound through SDL2_mixer. The game's four sounds are synthesised at start from a
-// small recipe table (no sound files). Without a sound device every play is silently dropped.
+// Desktop sound on SDL2's own audio device: the game's four sounds are synthesised at start from
+// a small recipe table (no sound files) and mixed here, eight voices into one stream, so no
+// decoder library is loaded for them. Without a sound device every play is silently dropped.
 #pragma once
-#include <SDL2/SDL_mixer.h>
+#include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -14,9 +16,31 @@
 
 namespace q {
 
+// The voices sounding now, summed into the device's buffer (SDL's own mixing, which clips).
+class SoundMixer {
+ public:
+  static constexpr int kVoices = 8;
+  using Samples = std::vector<std::int16_t>;
+  // Starts `samples` (kept by the caller while they sound) on a voice.
+  void start(int voice, const Samples* samples, bool loop);
+  void stop(int voice) { voices_[std::size_t(voice)] = {}; }
+  bool busy(int voice) const { return voices_[std::size_t(voice)].samples != nullptr; }
+  int free_voice() const;
+  // Fills `out` with the next `count` samples of every voice together; a voice that ends falls silent.
+  void mix(std::int16_t* out, int count);
+
+ private:
+  struct Voice {
+    const Samples* samples = nullptr;
+    std::size_t at = 0;
+    bool loop = false;
+  };
+  std::array<Voice, kVoices> voices_{};
+};
+
 class SdlAudio : public Audio {
  public:
-  static constexpr int kChannels = 8;
+  static constexpr int kChannels = SoundMixer::kVoices;
   SdlAudio();
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
@@ -24,8 +48,9 @@ class SdlAudio : public Audio {
 
   // A sound plays on a free channel; with every channel busy, as ChannelPriorities says.
   void play(const std::string& sound, int priority, bool loop) override;
-  bool has_device() const { return open_; }
+  bool has_device() const { return usable_; }
   int started() const { return started_; }  // sounds actually started, for tests
+  int playing();                            // voices sounding now, for tests
 
   // [Rest] An open device's thread wakes some forty times a second even in silence. An idle
   // game lets it rest: rest() closes it once nothing has sounded for kRestAfterMs (now given
@@ -33,25 +58,23 @@ class SdlAudio : public Audio {
   // opens it again. 0 too when there is nothing to close.
   static constexpr Uint64 kRestAfterMs = 1000;
   Uint64 rest(Uint64 now_ms);
-  bool resting() const { return resting_; }
+  bool resting() const { return usable_ && !device_; }
 
  private:
-  void load_chunks();
-  bool wake();  // the device open again; false when it cannot be had
+  static void fill(void* self, Uint8* stream, int bytes);
+  bool open();  // false when no device can be had
 
-  bool open_ = false;
+  bool usable_ = false;  // a device was had, and could be again
+  SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
+  Uint64 quiet_at_ = 0;  // SDL ticks when the last sound started ends (or the device opened)
   // The sounds are synthesised on another thread while the game starts; the first play
   // waits for them.
-  std::future<std::map<std::string, std::vector<std::uint8_t>>> synthesised_;
-  std::map<std::string, Mix_Chunk*> chunks_;
-  std::map<std::string, std::vector<std::uint8_t>> wavs_;  // the chunks' bytes live here
+  std::future<std::map<std::string, SoundMixer::Samples>> synthesised_;
+  std::map<std::string, SoundMixer::Samples> sounds_;
+  SoundMixer mixer_;  // under the device's lock
   ChannelPriorities priorities_{kChannels};
   int started_ = 0;
-  bool resting_ = false;
-  Uint64 quiet_at_ = 0;  // SDL ticks when the last sound started ends (or the device opened)
-  int freq_ = 0, channels_ = 0;
-  Uint16 format_ = 0;  // the device's, which the chunks were converted to
 };
 
 }  // namespace q

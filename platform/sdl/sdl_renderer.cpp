@@ -23,8 +23,11 @@ std::string find_art_folder() {
   return folder;
 }
 
-RendererPreload::RendererPreload(const std::string& art_folder, double scale)
+RendererPreload::RendererPreload(const std::string& art_folder, double scale, const std::vector<std::string>& warm)
     : art_(std::make_unique<ArtLoader>(art_folder, scale)), scale_(scale) {
+  for (const std::string& name : warm)
+    if (auto it = art_->by_name.find(name); it != art_->by_name.end())
+      for (std::size_t i : it->second) art_->request(i);
   fonts_ = SDL_CreateThread(open_fonts, "fonts", this);
   if (!fonts_) open_fonts(this);
 }

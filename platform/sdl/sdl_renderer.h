@@ -40,10 +40,12 @@ class ArtLoader;
 class SdlRenderer;
 
 // What a renderer can begin before SDL's video is up, and go on with while the window opens:
-// the art files read (for a guessed pixel scale) and the fonts found and opened, on SDL threads.
+// the art files read (for a guessed pixel scale), the fonts found and opened, and the images
+// of `warm` (the first screen's) rasterised, on SDL threads.
 class RendererPreload {
  public:
-  explicit RendererPreload(const std::string& art_folder = find_art_folder(), double scale = 1);
+  explicit RendererPreload(const std::string& art_folder = find_art_folder(), double scale = 1,
+                           const std::vector<std::string>& warm = {});
   ~RendererPreload();
   RendererPreload(const RendererPreload&) = delete;
   RendererPreload& operator=(const RendererPreload&) = delete;

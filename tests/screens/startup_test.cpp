@@ -1,7 +1,10 @@
 // Start-up: the globals of the run, the advert client, the 220-frame wait, the direct drawing.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "screens/ads_con.h"
+#include "screens/catalog.h"
 #include "screens_util.h"
 
 namespace q {
@@ -50,6 +53,18 @@ TEST(StartUp, ShowsTheNameAndABarThatFillsOverTheWait) {
   const double half = bar_fill();
   EXPECT_LT(early, 0.1);
   EXPECT_NEAR(half, 0.5, 0.02);
+}
+
+// The desktop rasterises this art while its window opens: it must be what the first frame draws.
+TEST(StartUp, TheFirstScreensArtIsWhatTheFirstFrameDraws) {
+  Harness h;
+  h.start();
+  h.run_frames(1);
+  std::set<std::string> drawn;
+  for (const auto& c : h.platform().renderer.last_frame())
+    if (c.kind == DrawCall::Kind::sprite) drawn.insert(c.sprite.sprite);
+  std::vector<std::string> art = first_screen_art();
+  EXPECT_EQ(drawn, std::set<std::string>(art.begin(), art.end()));
 }
 
 TEST(StartUp, DirectDrawingIsSwitchedAtLaunchAndOnEveryEntryIntoRoom4) {

@@ -42,6 +42,27 @@ TEST(Sounds, PlayStartsEachKnownSoundAndHonoursPriority) {
   EXPECT_EQ(audio.started(), SdlAudio::kChannels + 1);
 }
 
+// Voices add up, clipped to the sample range as each is added (as SDL mixes); a looping
+// voice starts over, and a voice that ends falls silent and frees itself.
+TEST(Sounds, TheMixerSumsItsVoicesLoopsAndFreesWhatEnded) {
+  SoundMixer m;
+  const SoundMixer::Samples ramp{100, 200, 300}, loud{32700, 32700}, beat{-7, 7};
+  m.start(0, &ramp, false);
+  m.start(1, &loud, false);
+  m.start(2, &beat, true);
+  EXPECT_EQ(m.free_voice(), 3);
+  std::vector<std::int16_t> out(5, 1234);
+  m.mix(out.data(), int(out.size()));
+  EXPECT_EQ(out, (std::vector<std::int16_t>{32760, 32767, 293, 7, -7}));
+  EXPECT_FALSE(m.busy(0));
+  EXPECT_FALSE(m.busy(1));
+  EXPECT_TRUE(m.busy(2));
+  m.stop(2);
+  m.mix(out.data(), int(out.size()));
+  EXPECT_EQ(out, std::vector<std::int16_t>(5, 0));
+  EXPECT_EQ(m.free_voice(), 0);
+}
+
 // An idle game lets the device rest once a sound has ended, and the next sound opens it again.
 TEST(Sounds, TheDeviceRestsOnlyAfterTheLastSoundAndWakesForTheNext) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -52,14 +73,14 @@ TEST(Sounds, TheDeviceRestsOnlyAfterTheLastSoundAndWakesForTheNext) {
   Uint64 wait = audio.rest(now);
   EXPECT_GT(wait, SdlAudio::kRestAfterMs);  // the sound's own length first
   EXPECT_FALSE(audio.resting());
-  for (int i = 0; i < 3000 && Mix_Playing(-1) > 0; ++i) SDL_Delay(1);  // the dummy device plays in real time
-  ASSERT_EQ(Mix_Playing(-1), 0);
+  for (int i = 0; i < 3000 && audio.playing() > 0; ++i) SDL_Delay(1);  // the dummy device plays in real time
+  ASSERT_EQ(audio.playing(), 0);
   EXPECT_EQ(audio.rest(now + wait), 0u);
   EXPECT_TRUE(audio.resting());
   audio.play("sound0", 10, false);
   EXPECT_FALSE(audio.resting());
   EXPECT_EQ(audio.started(), 2);
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(audio.playing(), 1);
   EXPECT_GT(audio.rest(SDL_GetTicks64()), 0u);  // awake a while after the sound
 }
 

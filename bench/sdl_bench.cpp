@@ -247,7 +247,11 @@ int idle_child(int argc, char** argv) {
   std::string room = argc > 2 ? argv[2] : "room0";
   double seconds = argc > 3 ? std::atof(argv[3]) : 3;
   SDL_InitSubSystem(SDL_INIT_TIMER);
-  Desktop d(bench_options(), WindowSize{540, 960, false});
+  // The home screen's top list asks the score server; refused at once on the loopback, its
+  // rows have their answer within the settling second, however this machine resolves names.
+  Options options = bench_options();
+  options.sets.emplace_back("base_address", "http://127.0.0.1:9");
+  Desktop d(options, WindowSize{540, 960, false});
   d.start();
   d.game().script([&] { d.game().goto_room(room); });
   SDL_AddTimer(1000, push_quit, nullptr);

@@ -53,6 +53,14 @@ double output_scale(SDL_Renderer* r, SDL_Window* window, int width, int height) 
   SDL_GetRendererOutputSize(r, &w, &h);
   return std::max(1.0, Letterbox::fit(w, h, width, height).scale);
 }
+
+// The screen target in the window's own format where it is plain 32-bit RGB (an X11 window's
+// is): scaling it into a window of another format takes a window-sized copy at every present.
+// The screen is opaque, so no alpha is lost.
+Uint32 screen_format(SDL_Window* window) {
+  if (window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888) return SDL_PIXELFORMAT_RGB888;
+  return SDL_PIXELFORMAT_ARGB8888;
+}
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, int height,
@@ -70,7 +78,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
   text_->set_scale(scale_);
   wanted_scale_ = scale_;
   if (window_) SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
-  screen_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
+  screen_ = SDL_CreateTexture(r_, screen_format(window_), SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
                               int(std::lround(height_ * scale_)));
   if (screen_) {
     SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
@@ -124,14 +132,18 @@ void SdlRenderer::follow_window() {
   if (wanted_scale_ != scale_ && ++settle_ >= kSettleFrames) set_scale(wanted_scale_);
 }
 
-// Images on their way, a new scale waiting for the size to hold, pictures being encoded.
+// Images on their way (taken a few a frame once a frame has been drawn; before that the first
+// drawing waits for them), a new scale waiting for the size to hold (followed only while the
+// window shows), pictures being encoded.
 bool SdlRenderer::busy() const {
-  return (art_ && art_->outstanding()) || (wanted_scale_ != scale_ && settle_ < kSettleFrames) || !pictures_.empty();
+  const bool shown = window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  return (art_ && frames_drawn_ > 0 && art_->outstanding()) ||
+         (shown && wanted_scale_ != scale_ && settle_ < kSettleFrames) || !pictures_.empty();
 }
 
 void SdlRenderer::set_scale(double scale) {
   int w = int(std::lround(width_ * scale)), h = int(std::lround(height_ * scale));
-  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* t = SDL_CreateTexture(r_, screen_format(window_), SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return;  // too large for this renderer: stay as we are
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

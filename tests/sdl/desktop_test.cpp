@@ -8,6 +8,7 @@
 #include "app/desktop.h"
 #include "app/desktop_app.h"
 #include "platform/sdl/sdl_device.h"
+#include "puzzle/tiles.h"
 #include "tests/sdl/desktop_fixture.h"
 #include "tests/sdl/sdl_fixture.h"
 
@@ -76,6 +77,36 @@ TEST_F(DesktopGame, TheStandInsSheetsSpeakTheLanguageTheGameIsIn) {
   EXPECT_TRUE(all_thai());
   game().globals().land = "en";
   EXPECT_FALSE(desktop->share_sheet().language.is_thai());
+}
+
+Uint32 push_event(Uint32, void* event) {
+  SDL_PushEvent(static_cast<SDL_Event*>(event));
+  return 0;
+}
+
+// The loop itself: a board at rest runs no frames until an event, and a click that arrives
+// while it rests is played.
+TEST_F(DesktopGame, AClickWakesTheBoardAtRestAndIsPlayed) {
+  go("room0");
+  obj_key* key = game().all<obj_key>().front();
+  const Bounds b = key->bounds();
+  const Sint32 wx = Sint32((b.left + b.right) / 4), wy = Sint32((b.top + b.bottom) / 4);  // half size
+  SDL_Event down{}, up{}, quit{};
+  down.button = {SDL_MOUSEBUTTONDOWN, 0, 0, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, wx, wy};
+  up.button = {SDL_MOUSEBUTTONUP, 0, 0, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, wx, wy};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+  SDL_AddTimer(300, push_event, &down);
+  SDL_AddTimer(400, push_event, &up);
+  SDL_AddTimer(800, push_event, &quit);
+  const long long before = game().frame_count();
+  desktop->run();
+  EXPECT_EQ(key->on, 1);  // in a slot
+  // A clock that never rests runs some 48 frames in those 0.8 s; this one rests before the
+  // click and after it, and runs the frames of the click between.
+  EXPECT_LT(game().frame_count() - before, 36) << "frames run";
+  EXPECT_GT(game().frame_count() - before, FrameClock::kQuietFrames);
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
 }
 
 TEST_F(DesktopGame, AClickInAHalfSizeWindowPressesTheStartButton) {

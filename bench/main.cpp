@@ -62,16 +62,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 namespace q {
 int reply_server_child();  // reply_bench.cpp
-#if QUILLARO_DESKTOP
-int idle_child(int argc, char** argv);  // sdl_bench.cpp
-#endif
 }  // namespace q
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--reply-server") return q::reply_server_child();
-#if QUILLARO_DESKTOP
-  if (argc > 1 && std::string(argv[1]) == "--idle-child") return q::idle_child(argc, argv);
-#endif
   // The desktop's benchmarks draw offscreen, without sound, unless the environment says otherwise.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -8,7 +8,6 @@
 #include <SDL2/SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,7 +20,6 @@
 
 #include "app/desktop_app.h"
 #include "bench/child_process.h"
-#include "bench/floor/process_figures.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/text.h"
 #include "screens/menu.h"
@@ -236,39 +234,7 @@ BENCHMARK_CAPTURE(cold_start, game,
 // (share of a core), the peak memory and the threads of a process of its own. The floor is a
 // minimal SDL2 + SDL2_ttf program waiting in its event loop (and the same waking for a clock of
 // 60 frames a second that does nothing); the game idles in its own loop, on the home screen and
-// on a fresh board.
-using bench::cpu_seconds;
-using bench::push_quit;
-using bench::status_field;
-
-}  // namespace
-
-int idle_child(int argc, char** argv) {
-  std::string room = argc > 2 ? argv[2] : "room0";
-  double seconds = argc > 3 ? std::atof(argv[3]) : 3;
-  SDL_InitSubSystem(SDL_INIT_TIMER);
-  // The home screen's top list asks the score server; refused at once on the loopback, its
-  // rows have their answer within the settling second, however this machine resolves names.
-  Options options = bench_options();
-  options.sets.emplace_back("base_address", "http://127.0.0.1:9");
-  Desktop d(options, WindowSize{540, 960, false});
-  d.start();
-  d.game().script([&] { d.game().goto_room(room); });
-  SDL_AddTimer(1000, push_quit, nullptr);
-  d.run();  // start-up settles: art, sounds, the first frames of the screen
-  SDL_AddTimer(Uint32(seconds * 1000), push_quit, nullptr);
-  double cpu0 = cpu_seconds();
-  Uint64 t0 = SDL_GetPerformanceCounter();
-  d.run();
-  double wall = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
-  double cpu = cpu_seconds() - cpu0;
-  std::printf("idle %s %f %f %ld\n", d.renderer_name(), cpu / wall, status_field("VmHWM") / 1024.0,
-              status_field("Threads"));
-  return 0;
-}
-
-namespace {
-
+// on a fresh board, in a program that links what the game links (bench/idle/game_idle.cpp).
 void idle(benchmark::State& state, std::vector<std::string> argv) {
   shared_desktop().reset();
   for (auto _ : state) {
@@ -290,9 +256,9 @@ BENCHMARK_CAPTURE(idle, minimal, {QUILLARO_MINIMAL_SDL, "idle", thai_font_path()
     ->Name("Idle:minimal_sdl_event_loop")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idle, minimal_clock, {QUILLARO_MINIMAL_SDL, "tick", thai_font_path(), "3"})
     ->Name("Idle:minimal_sdl_60hz_clock")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(idle, home, {bench::self_path(), "--idle-child", "room1", "3"})
+BENCHMARK_CAPTURE(idle, home, {QUILLARO_GAME_IDLE, "room1", "3"})
     ->Name("Idle:game_home")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(idle, board, {bench::self_path(), "--idle-child", "room0", "3"})
+BENCHMARK_CAPTURE(idle, board, {QUILLARO_GAME_IDLE, "room0", "3"})
     ->Name("Idle:game_board")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

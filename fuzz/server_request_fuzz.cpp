@@ -44,6 +44,6 @@ FUZZ_TARGET {
   req.now_ms = ++now;
   Response r = service().handle(req);
   FUZZ_CHECK(r.status >= 200 && r.status < 600);
-  if (r.status == 200 && r.content_type.rfind("text/plain", 0) == 0) FUZZ_CHECK(valid_utf8(r.body));
+  if (r.status == 200 && r.content_type.rfind("text/plain", 0) == 0) FUZZ_CHECK(valid_utf8(r.text()));
   return 0;
 }

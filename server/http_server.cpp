@@ -2,15 +2,19 @@
 // connection's read, answer and write · [serve] start and exit.
 #include "server/http_server.h"
 
+#include <pthread.h>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -20,6 +24,7 @@
 
 #include "server/admin.h"
 #include "server/connection_limits.h"
+#include "server/http_reply.h"
 #include "server/http_request.h"
 #include "server/log.h"
 #include "server/query.h"
@@ -38,6 +43,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLastWrites = std::chrono::milliseconds(500);
 // How long a worker stops accepting when the process is out of descriptors.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// How often a worker looks for connections past their time limit.
+constexpr auto kSweepEvery = std::chrono::milliseconds(250);
 
 std::int64_t unix_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -74,10 +81,12 @@ Response site_response(const StaticSite& site, const Request& in, const Req& req
 // [Worker] -------------------------------------------------------------------------------
 // One thread, its own io_context and its own listening socket on the shared port
 // (SO_REUSEPORT): the kernel spreads connections over the workers, and no connection's
-// handlers ever run on two threads, so sessions need no strands.
+// handlers ever run on two threads, so sessions need no strands. Time limits are checked by
+// one sweep over the worker's connections, not a timer each.
 class Worker {
  public:
-  explicit Worker(Context& ctx) : ctx_(ctx), acceptor_(ioc_), accept_timer_(ioc_), drain_timer_(ioc_) {}
+  explicit Worker(Context& ctx)
+      : ctx_(ctx), top_(ctx.service.top()), acceptor_(ioc_), accept_timer_(ioc_), drain_timer_(ioc_), sweep_timer_(ioc_) {}
 
   boost::system::error_code listen(const tcp::endpoint& ep) {
     boost::system::error_code ec;
@@ -91,8 +100,10 @@ class Worker {
   tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
   void run() {
     accept();
+    sweep();
     ioc_.run();
     running_ = false;
+    log_.flush();
   }
   // Safe from any thread: the work happens on the worker's own.
   void stop() {
@@ -100,6 +111,20 @@ class Worker {
   }
 
   Context& ctx() { return ctx_; }
+  net::io_context& ioc() { return ioc_; }
+  TopList::Reader& top() { return top_; }
+  DateField& date() { return date_; }
+  // One request's log line, escaped and ending in '\n'. It is written once the worker has
+  // answered what is ready now, with the lines of the others.
+  void log(std::string_view line) {
+    log_.add(line);
+    if (flush_posted_) return;
+    flush_posted_ = true;
+    net::post(ioc_, [this] {
+      flush_posted_ = false;
+      log_.flush();
+    });
+  }
   // Runs `work` on the blocking pool, then `done` with its result back on this worker.
   template <class Work, class Done>
   void offload(Work work, Done done) {
@@ -134,28 +159,37 @@ class Worker {
  private:
   void accept();
   void admit(tcp::socket socket);
+  void sweep();
   void drain();
   void wait_for_drain(Clock::time_point deadline);
   void answer_the_rest();
+  std::vector<std::shared_ptr<Session>> live();
 
   Context& ctx_;
   // Before the io_context: handlers it still holds end sessions, which leave this table.
   bool stopping_ = false;
   bool paused_ = false;
   bool running_ = true;  // false once run() is over, while the context is torn down
+  bool flush_posted_ = false;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+  TopList::Reader top_;
+  DateField date_;
+  LogBatch log_;
   net::io_context ioc_{1};
   tcp::acceptor acceptor_;
-  net::steady_timer accept_timer_, drain_timer_;
+  net::steady_timer accept_timer_, drain_timer_, sweep_timer_;
 };
 
 // [Session] ------------------------------------------------------------------------------
+// Reads with the socket's own non-blocking calls when epoll says it is readable, and writes
+// the reply at once: a request costs one read and one write, and its handler runs once.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Worker& worker, tcp::socket socket, std::string address)
-      : worker_(worker), stream_(std::move(socket)), address_(std::move(address)) {
+      : worker_(worker), socket_(std::move(socket)), address_(std::move(address)) {
     boost::system::error_code ec;
-    stream_.socket().set_option(tcp::no_delay(true), ec);
+    socket_.set_option(tcp::no_delay(true), ec);
+    socket_.non_blocking(true, ec);
     worker_.ctx().metrics.connection_opened();
   }
   ~Session() {
@@ -166,7 +200,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void start() {
     worker_.add(this, weak_from_this());
-    read();
+    next();
   }
 
   // When the server stops: a connection between requests closes now; one whose request is
@@ -174,10 +208,14 @@ class Session : public std::enable_shared_from_this<Session> {
   void close_if_idle() {
     if (phase_ == Phase::reading) close();
   }
+  // The sweep: a request must arrive whole, and its reply be taken, within the time limit.
+  void expire(Clock::time_point now) {
+    if (phase_ != Phase::handling && now >= deadline_) close();
+  }
   // Past the drain: a request still waiting on the database is answered 503 now.
   void give_up() {
     if (phase_ != Phase::handling) return close();
-    *cancelled_ = true;
+    if (cancelled_) *cancelled_ = true;
     worker_.ctx().metrics.refused("drain");
     Response r;
     r.status = 503;
@@ -186,49 +224,88 @@ class Session : public std::enable_shared_from_this<Session> {
     auto target = parse_target(target_);
     r.log = target ? target->keys : path_;
     r.note = "still running past the drain";
-    reply(r, false);
+    reply(std::move(r), false);
   }
 
  private:
-  enum class Phase { reading, handling, writing };
+  enum class Phase { reading, handling, writing, closed };
 
-  void read() {
+  // Room for a whole head, and for what a client sends behind it.
+  static constexpr std::size_t kBufferSize = 2 * kHeadLimit;
+
+  // A new request: from what is already buffered (sent behind the last one), or the socket.
+  void next() {
     if (worker_.stopping()) return close();
     phase_ = Phase::reading;
     parser_.emplace();
     parser_->header_limit(kHeadLimit);
     parser_->body_limit(0);
+    parsed_ = 0;
+    head_done_ = false;
     method_ = "-";
     log_path_ = "-";
     head_only_ = false;
-    stream_.expires_after(std::chrono::seconds(worker_.ctx().opt.timeout_s));
-    http::async_read_header(stream_, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                              self->on_head(ec, n);
-                            });
+    deadline_ = Clock::now() + std::chrono::seconds(worker_.ctx().opt.timeout_s);
+    if (start_ < end_) return parse();
+    wait();
   }
 
-  static bool hung_up(beast::error_code ec) {
-    return ec == http::error::end_of_stream || ec == beast::error::timeout ||
-           ec == net::error::operation_aborted || ec == net::error::connection_reset || ec == net::error::eof;
-  }
-
-  void on_head(beast::error_code ec, std::size_t head_bytes) {
-    t0_ = Clock::now();
-    if (hung_up(ec)) return close();
-    if (ec) return refuse(ec);
-    // Beast counts its limit from the end of the request line; the limit is the whole head's.
-    if (head_bytes > kHeadLimit) return refuse(http::error::header_limit);
-    method_ = std::string(parser_->get().method_string());
-    if (auto fault = framing_fault(parser_->get().base()); !fault.empty())
-      return refuse(400, fault, "bad_framing");
-    if (parser_->is_done()) return on_request();
-    // A body: only an empty chunked one fits the limit of none.
-    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
-      if (hung_up(e)) return self->close();
-      if (e) return self->refuse(e);
-      self->on_request();
+  void wait() {
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](boost::system::error_code ec) {
+      if (ec || self->phase_ != Phase::reading) return self->close();
+      self->on_readable();
     });
+  }
+
+  void on_readable() {
+    if (start_ > 0) {  // what is left of the buffer goes to its front
+      std::memmove(in_.data(), in_.data() + start_, end_ - start_);
+      end_ -= start_;
+      start_ = 0;
+    }
+    boost::system::error_code ec;
+    std::size_t n = socket_.read_some(net::buffer(in_.data() + end_, in_.size() - end_), ec);
+    if (ec == net::error::would_block || ec == net::error::try_again) return wait();
+    if (ec || n == 0) return close();  // hung up, or reset
+    end_ += n;
+    parse();
+  }
+
+  void parse() {
+    while (true) {
+      beast::error_code ec;
+      std::size_t used = parser_->put(net::buffer(in_.data() + start_, end_ - start_), ec);
+      start_ += used;
+      parsed_ += used;
+      if (ec == http::error::need_more) {
+        // Beast takes a head only whole, so what is buffered is all still unread.
+        if (!head_done_ && end_ - start_ > kHeadLimit) return refuse(http::error::header_limit);
+        if (end_ - start_ == in_.size()) return refuse(400, "request does not fit the buffer", "malformed");
+        return wait();
+      }
+      if (ec) return refuse(ec);
+      if (!head_done_ && parser_->is_header_done()) {
+        head_done_ = true;
+        if (!on_head(parsed_)) return;
+      }
+      if (parser_->is_done()) return on_request();
+    }
+  }
+
+  // Whether the request may go on to be answered.
+  bool on_head(std::size_t head_bytes) {
+    t0_ = Clock::now();
+    // Beast counts its limit from the end of the request line; the limit is the whole head's.
+    if (head_bytes > kHeadLimit) {
+      refuse(http::error::header_limit);
+      return false;
+    }
+    method_ = std::string(parser_->get().method_string());
+    if (auto fault = framing_fault(parser_->get().base()); !fault.empty()) {
+      refuse(400, fault, "bad_framing");
+      return false;
+    }
+    return true;
   }
 
   void refuse(beast::error_code ec) {
@@ -239,12 +316,13 @@ class Session : public std::enable_shared_from_this<Session> {
   // Said once, then the connection is closed: after a bad head, nothing that follows on it
   // can be trusted to start a request.
   void refuse(int status, const std::string& why, const char* cause) {
+    if (!head_done_) t0_ = Clock::now();
     worker_.ctx().metrics.refused(cause);
     Response r;
     r.status = status;
     r.log = "-";
     r.note = why;
-    reply(r, false);
+    reply(std::move(r), false);
   }
 
   void on_request() {
@@ -255,31 +333,34 @@ class Session : public std::enable_shared_from_this<Session> {
     in.target = origin_form(req.target());
     in.address = address_;
     in.now_ms = unix_ms();
-    path_ = in.target.substr(0, in.target.find('?'));
+    in.top_reader = &worker_.top();
+    path_.assign(in.target, 0, in.target.find('?'));
     target_ = in.target;
     log_path_ = path_;
     phase_ = Phase::handling;
-    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     bool keep_alive = req.keep_alive();
     if (const StaticSite* site = worker_.ctx().opt.site; site && StaticSite::owns(in.target))
       return reply(site_response(*site, in, req), keep_alive && !worker_.stopping());
-    answer(in, keep_alive);
+    answer(std::move(in), keep_alive);
   }
 
   // The one place a request is handed on: what needs no database is answered here, the rest
   // on the blocking pool.
-  void answer(const Request& in, bool keep_alive) {
+  void answer(Request in, bool keep_alive) {
     Service& service = worker_.ctx().service;
-    if (auto r = service.handle_now(in)) return reply(*r, keep_alive && !worker_.stopping());
+    if (auto r = service.handle_now(in)) return reply(std::move(*r), keep_alive && !worker_.stopping());
+    in.top_reader = nullptr;  // the worker's, not the database threads'
     // A score goes straight to the database's own thread and its reply comes back here.
-    auto later = worker_.back_here([self = shared_from_this(), keep_alive](Response r) { self->answered(r, keep_alive); });
+    auto later = worker_.back_here(
+        [self = shared_from_this(), keep_alive](Response r) { self->answered(std::move(r), keep_alive); });
     if (service.handle_async(in, std::move(later))) return;
     --worker_.ctx().in_database;
     auto queued = Clock::now();
     auto timeout = std::chrono::seconds(worker_.ctx().opt.timeout_s);
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     worker_.offload(
         // Not the session itself: its last owner must let it go on its own worker's thread.
-        [&service, in, queued, timeout, cancelled = cancelled_] {
+        [&service, in = std::move(in), queued, timeout, cancelled = cancelled_] {
           // A request that waited its whole time limit for a free database thread, or was
           // already answered by the drain, is not started: its client is no longer waiting.
           if (*cancelled || Clock::now() - queued > timeout) {
@@ -291,70 +372,109 @@ class Session : public std::enable_shared_from_this<Session> {
           }
           return service.handle(in);
         },
-        [self = shared_from_this(), keep_alive](Response r) { self->answered(r, keep_alive); });
+        [self = shared_from_this(), keep_alive](Response r) { self->answered(std::move(r), keep_alive); });
   }
 
-  void answered(const Response& r, bool keep_alive) {
+  void answered(Response r, bool keep_alive) {
     if (phase_ != Phase::handling) return;  // answered 503 by the drain
-    reply(r, keep_alive && !worker_.stopping());
+    cancelled_.reset();
+    reply(std::move(r), keep_alive && !worker_.stopping());
   }
 
-  void reply(const Response& r, bool keep_alive) {
+  void reply(Response r, bool keep_alive) {
     phase_ = Phase::writing;
-    res_ = {};
-    res_.version(11);
-    res_.result(r.status);
-    res_.set(http::field::server, "quillaro-server");
-    res_.set(http::field::content_type, r.content_type);
-    if (r.status == 405) res_.set(http::field::allow, "GET, HEAD");
-    for (const auto& [name, value] : r.headers) res_.set(name, value);
-    res_.keep_alive(keep_alive);
-    if (head_only_) {
-      res_.content_length(r.body.size());
-    } else {
-      res_.body() = r.body;
-      res_.prepare_payload();
-    }
-    if (!r.log.empty()) log_path_ = r.log;
-    note_ = r.note;
+    body_ = std::move(r.body);
+    shared_ = std::move(r.shared);
+    std::string_view body = shared_ ? r.shared_part : std::string_view(body_);
+    out_.clear();
+    ReplyHead head;
+    head.status = r.status;
+    head.content_type = r.content_type;
+    head.content_length = body.size();
+    head.headers = &r.headers;
+    head.keep_alive = keep_alive;
+    write_head(out_, head, worker_.date().now());
+    if (head_only_ || r.status == 304 || r.status == 204) body = {};
+    keep_alive_ = keep_alive;
+    if (!r.log.empty()) log_path_ = std::move(r.log);
+    note_ = std::move(r.note);
     status_ = r.status;
     // A client that stops reading is cut off like one that stops sending.
-    stream_.expires_after(std::chrono::seconds(worker_.ctx().opt.timeout_s));
-    http::async_write(stream_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->on_write(ec);
+    deadline_ = Clock::now() + std::chrono::seconds(worker_.ctx().opt.timeout_s);
+    std::array<net::const_buffer, 2> parts{net::buffer(out_), net::buffer(body.data(), body.size())};
+    boost::system::error_code ec;
+    std::size_t n = socket_.write_some(parts, ec);
+    if (ec == net::error::would_block || ec == net::error::try_again) ec = {}, n = 0;
+    if (ec || n == out_.size() + body.size()) return on_write(ec);
+    // The rest when the client has room for it.
+    if (n < parts[0].size()) {
+      parts[0] += n;
+    } else {
+      parts[1] += n - parts[0].size();
+      parts[0] = {};
+    }
+    net::async_write(socket_, parts, [self = shared_from_this()](beast::error_code e, std::size_t) {
+      self->on_write(e);
     });
   }
 
   void on_write(beast::error_code ec) {
-    double s = std::chrono::duration<double>(Clock::now() - t0_).count();
+    shared_.reset();
+    auto now = Clock::now();
+    double s = std::chrono::duration<double>(now - t0_).count();
     worker_.ctx().metrics.request(path_, status_, s);
-    char t[32];
-    std::snprintf(t, sizeof t, "%.3fms", s * 1000);
-    log_line(address_ + " " + method_ + " " + log_path_ + " " + std::to_string(status_) + " " + t +
-             (note_.empty() ? "" : " " + note_));
+    log_request(s);
     path_.clear();
-    if (ec || !res_.keep_alive()) return close();
-    read();
+    if (ec || !keep_alive_) return close();
+    // What the client sent behind this request waits its turn behind the other connections.
+    if (start_ < end_) return net::post(worker_.ioc(), [self = shared_from_this()] { self->next(); });
+    next();
+  }
+
+  // "ADDRESS METHOD PATH STATUS 0.123ms[ NOTE]", escaped.
+  void log_request(double seconds) {
+    line_.clear();
+    append_escaped(line_, address_);
+    line_ += ' ';
+    append_escaped(line_, method_);
+    line_ += ' ';
+    append_escaped(line_, log_path_);
+    char t[48];
+    auto micros = static_cast<long long>(seconds * 1e6 + 0.5);
+    int n = std::snprintf(t, sizeof t, " %d %lld.%03lldms", status_, micros / 1000, micros % 1000);
+    line_.append(t, std::size_t(n));
+    if (!note_.empty()) {
+      line_ += ' ';
+      append_escaped(line_, note_);
+    }
+    line_ += '\n';
+    worker_.log(line_);
   }
 
   void close() {
+    phase_ = Phase::closed;
     beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
-    stream_.socket().close(ec);
+    socket_.shutdown(tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
   }
 
   Worker& worker_;
-  beast::tcp_stream stream_;
+  tcp::socket socket_;
   std::string address_;
-  beast::flat_buffer buffer_{kHeadLimit};
+  std::array<char, kBufferSize> in_;
+  std::size_t start_ = 0, end_ = 0;  // the unread part of in_
+  std::size_t parsed_ = 0;           // of the request being read
+  bool head_done_ = false;
   std::optional<http::request_parser<http::empty_body>> parser_;
-  http::response<http::string_body> res_;
+  std::string out_, body_, line_;  // the reply's head and own body, and its log line
+  std::shared_ptr<const std::string> shared_;  // or the shared text its body is part of
+  bool keep_alive_ = true;
   std::string method_, path_, target_, log_path_, note_;
   int status_ = 0;
-  Clock::time_point t0_;
+  Clock::time_point t0_, deadline_;
   Phase phase_ = Phase::reading;
   bool head_only_ = false;
-  std::shared_ptr<std::atomic<bool>> cancelled_;  // set when the drain answered for the pool
+  std::shared_ptr<std::atomic<bool>> cancelled_;  // while on the pool: set when the drain answered for it
 };
 
 void Worker::accept() {
@@ -394,16 +514,29 @@ void Worker::admit(tcp::socket socket) {
   std::make_shared<Session>(*this, std::move(socket), std::move(address))->start();
 }
 
+std::vector<std::shared_ptr<Session>> Worker::live() {
+  std::vector<std::shared_ptr<Session>> out;
+  out.reserve(sessions_.size());
+  for (auto& [p, w] : sessions_)
+    if (auto s = w.lock()) out.push_back(std::move(s));
+  return out;
+}
+
+void Worker::sweep() {
+  auto now = Clock::now();
+  for (auto& s : live()) s->expire(now);
+  sweep_timer_.expires_after(kSweepEvery);
+  sweep_timer_.async_wait([this](const boost::system::error_code& e) {
+    if (!e) sweep();
+  });
+}
+
 void Worker::drain() {
   stopping_ = true;
   boost::system::error_code ec;
   acceptor_.close(ec);
   accept_timer_.cancel();
-  std::vector<std::shared_ptr<Session>> live;
-  for (auto& [p, w] : sessions_)
-    if (auto s = w.lock()) live.push_back(std::move(s));
-  for (auto& s : live) s->close_if_idle();
-  live.clear();
+  for (auto& s : live()) s->close_if_idle();
   wait_for_drain(Clock::now() + std::chrono::seconds(ctx_.opt.drain_s));
 }
 
@@ -419,11 +552,7 @@ void Worker::wait_for_drain(Clock::time_point deadline) {
 // Whatever the database does, the process ends soon after the drain: a client that never
 // reads its reply, or a call that never returns, must not hold it.
 void Worker::answer_the_rest() {
-  std::vector<std::shared_ptr<Session>> live;
-  for (auto& [p, w] : sessions_)
-    if (auto s = w.lock()) live.push_back(std::move(s));
-  for (auto& s : live) s->give_up();
-  live.clear();
+  for (auto& s : live()) s->give_up();
   drain_timer_.expires_after(kLastWrites);
   drain_timer_.async_wait([this](const boost::system::error_code&) { ioc_.stop(); });
 }
@@ -492,7 +621,11 @@ int serve(Service& service, const ListenOptions& opt, Metrics& metrics) {
   });
   if (admin) admin->start();
   std::vector<std::thread> threads;
-  for (auto& w : workers) threads.emplace_back([&w] { w->run(); });
+  for (auto& w : workers)
+    threads.emplace_back([&w] {
+      pthread_setname_np(pthread_self(), "quillaro-http");  // for top and perf
+      w->run();
+    });
   main_ioc.run();
   for (auto& t : threads) t.join();
   // From here the process only winds down: a second SIGTERM (a supervisor repeating itself)

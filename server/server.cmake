@@ -20,7 +20,7 @@ add_library(quillaro_server_core STATIC
 target_include_directories(quillaro_server_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaro_server_core PUBLIC SQLite::SQLite3 PostgreSQL::PostgreSQL PNG::PNG)
 
-add_executable(quillaro-server server/main.cpp server/http_server.cpp server/static_site.cpp server/http_request.cpp
+add_executable(quillaro-server server/main.cpp server/http_server.cpp server/http_reply.cpp server/static_site.cpp server/http_request.cpp
   server/admin.cpp server/connection_limits.cpp)
 target_link_libraries(quillaro-server PRIVATE quillaro_server_core Boost::headers Threads::Threads)
 
@@ -31,7 +31,7 @@ target_link_libraries(quillaro_submit_reference PRIVATE SQLite::SQLite3)
 
 add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/abuse_test.cpp
   tests/server/deadline_test.cpp tests/server/e2e_test.cpp tests/server/http_test.cpp
-  tests/server/static_site_test.cpp tests/server/group_commit_test.cpp)
+  tests/server/static_site_test.cpp tests/server/group_commit_test.cpp tests/server/top_list_test.cpp)
 target_link_libraries(quillaro_server_tests PRIVATE quillaro_server_core Boost::headers
   GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(quillaro_server_tests PRIVATE

@@ -183,7 +183,7 @@ std::optional<Response> Service::dispatch(const Request& req, const Target& targ
   if (req.method != "GET") {
     r = plain(405, "");
   } else if (path == "/app/facebookscore/end.php") {
-    r = top_list(target.params);
+    r = top_list(target.params, req);
   } else if (path == "/app/facebookscore/save.php") {
     r = save(target.params, req, wait);
   } else if (path == kScorePath) {
@@ -202,15 +202,18 @@ std::optional<Response> Service::dispatch(const Request& req, const Target& targ
   return r;
 }
 
-Response Service::top_list(const Params& p) {
+Response Service::top_list(const Params& p, const Request& req) {
   auto code = find(p, "sCode");
   if (!code || *code != config_.score_code) return refuse("access_code", 403, "");
   auto l = find(p, "l");
   auto count = l ? parse_count(*l, 4) : std::nullopt;
   if (!count || *count > kMaxListCount) return plain(400, "l must be a count from 0 to 1000\n");
   if (*count == 0) return plain(200, "");
-  auto list = top_.snapshot();
-  Response r = plain(200, list->slice(std::size_t(*count - 1)));
+  std::shared_ptr<const TopList::Snapshot> mine;
+  const auto& list = req.top_reader ? req.top_reader->get() : (mine = top_.snapshot());
+  Response r;
+  r.shared = std::shared_ptr<const std::string>(list, &list->body);
+  r.shared_part = list->slice(std::size_t(*count - 1));
   // Older than a refresh or two: the database has not answered for a while.
   std::int64_t age_ms = unix_now_ms() - list->synced_ms;
   if (config_.refresh_ms > 0 && age_ms >= 1000 && age_ms >= 2 * config_.refresh_ms)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -54,15 +55,22 @@ struct Request {
   std::string target;   // raw, as on the request line
   std::string address;  // the client's, for rate limits and the puzzle record
   std::int64_t now_ms = 0;
+  // The calling thread's own view of the top list, if it keeps one (the HTTP workers do).
+  TopList::Reader* top_reader = nullptr;
 };
 
 struct Response {
   int status = 200;
   std::string content_type = "text/plain; charset=utf-8";
   std::string body;
+  // In place of `body` when set: text kept in memory and shared by every reply that sends
+  // it (the top list), so a reply neither copies nor frees it.
+  std::shared_ptr<const std::string> shared;
+  std::string_view shared_part;  // within *shared
   std::vector<std::pair<std::string, std::string>> headers;  // beyond the usual ones
   std::string log;   // the path and the query's keys, never its values
   std::string note;  // an error worth logging, if any
+  std::string_view text() const { return shared ? shared_part : std::string_view(body); }
 };
 
 class Service {
@@ -81,13 +89,14 @@ class Service {
   using Later = std::function<void(Response)>;
   bool handle_async(const Request& req, Later later);
   Storage& storage() { return *storage_; }
+  const TopList& top() const { return top_; }
 
  private:
   using Params = std::map<std::string, std::string>;
   // Each returns nothing when `wait` is false and the answer would need the database.
   std::optional<Response> run(const Request& req, bool wait);
   std::optional<Response> dispatch(const Request& req, const Target& target, bool wait);
-  Response top_list(const Params& p);
+  Response top_list(const Params& p, const Request& req);
   std::optional<Response> save(const Params& p, const Request& req, bool wait);
   struct Submission {
     std::string fid;

@@ -17,6 +17,15 @@ TopList::TopList(std::size_t capacity, std::string header)
   publish();
 }
 
+const std::shared_ptr<const TopList::Snapshot>& TopList::Reader::get() {
+  auto v = list_.version_.load(std::memory_order_acquire);
+  if (v != version_ || !snapshot_) {
+    snapshot_ = list_.snapshot();
+    version_ = v;
+  }
+  return snapshot_;
+}
+
 void TopList::apply(const std::vector<Ranked>& rows) {
   std::lock_guard lock(mu_);
   bool changed = false;
@@ -24,6 +33,7 @@ void TopList::apply(const std::vector<Ranked>& rows) {
     changed |= merge(r);
     if (refreshing_) since_refresh_.push_back(r);
   }
+  // Most bests during a flood land below the list's end: the readers' snapshot stays.
   if (changed) publish();
 }
 
@@ -87,6 +97,7 @@ void TopList::publish() {
   }
   s->synced_ms = synced_ms_;
   std::atomic_store(&current_, std::shared_ptr<const Snapshot>(std::move(s)));
+  version_.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace q::server

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/storage.h"
@@ -21,7 +22,22 @@ class TopList {
     std::string body;               // header, then "|fid,score,name" a row
     std::vector<std::size_t> ends;  // ends[k]: the length of the body with k rows
     std::int64_t synced_ms = 0;     // when the database last confirmed the list
-    std::string slice(std::size_t rows) const { return body.substr(0, ends[std::min(rows, ends.size() - 1)]); }
+    std::string_view slice(std::size_t rows) const {
+      return std::string_view(body).substr(0, ends[std::min(rows, ends.size() - 1)]);
+    }
+  };
+
+  // One thread's view of the list. It takes the shared snapshot again only when a writer has
+  // published a new one, so readers on many threads do not queue for one lock on every read.
+  class Reader {
+   public:
+    explicit Reader(const TopList& list) : list_(list) {}
+    const std::shared_ptr<const Snapshot>& get();
+
+   private:
+    const TopList& list_;
+    std::uint64_t version_ = 0;
+    std::shared_ptr<const Snapshot> snapshot_;
   };
 
   TopList(std::size_t capacity, std::string header);
@@ -47,6 +63,7 @@ class TopList {
   bool refreshing_ = false;
   std::vector<Ranked> since_refresh_;
   std::shared_ptr<const Snapshot> current_;
+  std::atomic<std::uint64_t> version_{0};  // counts the snapshots published, after each
 };
 
 }  // namespace q::server

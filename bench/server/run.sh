@@ -4,7 +4,8 @@
 # line, and, where the goal is about latency, the p99's ratio too.
 #   TopList     the list of a table of thousands of players, against nginx serving the same
 #               bytes as a file (both with SO_REUSEPORT), at CONNS connections
-#   Busy        the list alone, then the list while submissions pour in
+#   Busy        the list alone, then the list while BUSY_RATE submissions a second come in
+#               (the last line: the rate reached, beside the rate asked)
 #   Submit      submissions a second against bench/server/submit_reference.cpp doing the same
 #               durable work (the server's statements, synchronous=FULL, 64 a commit), run
 #               in turns, ROUNDS times each (its figures swing with the disk's sync time,
@@ -12,7 +13,8 @@
 #   Shared      submissions a second with one and with four servers on one PostgreSQL
 #   Crash       acknowledged scores found after kill -9 (bench/server/crash.sh)
 # Knobs: WORKERS (server threads = nginx workers, default 4), CONNS (1000), SECONDS_EACH (10),
-# SUBMIT_CONNS (256), PLAYERS (5000), ROUNDS (4), PARTS ("toplist busy submit shared crash").
+# SUBMIT_CONNS (256), PLAYERS (5000), ROUNDS (4), BUSY_RATE (12000 submissions a second),
+# PARTS ("toplist busy submit shared crash").
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,6 +25,7 @@ secs=${SECONDS_EACH:-10}
 submit_conns=${SUBMIT_CONNS:-256}
 players=${PLAYERS:-5000}
 rounds=${ROUNDS:-4}
+busy_rate=${BUSY_RATE:-12000}
 parts=" ${PARTS:-toplist busy submit shared crash} "
 ulimit -n 65536 2> /dev/null || ulimit -n "$(ulimit -Hn)"
 
@@ -44,8 +47,8 @@ top="/app/facebookscore/end.php?sCode=$code&f=tr&l=11"
 start_server() {
   local fifo="$work/fifo.$RANDOM"
   mkfifo "$fifo"
-  "$build/quillaro-server" --listen 127.0.0.1:0 --threads "$workers" --score-rate 1000000 \
-    --address-rate 1000000 --max-conns-per-address 1000000 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
+  "$build/quillaro-server" --listen 127.0.0.1:0 --threads "$workers" --score-rate 100000000 \
+    --address-rate 100000000 --max-conns-per-address 1000000 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
   pids+=($!)
   local line
   read -r line < "$fifo"
@@ -58,12 +61,12 @@ stop_server() {
   unset 'pids[-1]'
 }
 
-# wrk's summary as "REQ_PER_SEC P99_MS".
+# wrk's summary as "REQ_PER_SEC P99_MS", counting only the requests answered 2xx or 3xx.
 measure() {
   local out
   out=$(wrk --latency "$@")
   local rps p99
-  rps=$(awk '/Requests\/sec/ {print $2}' <<< "$out")
+  rps=$(awk '/Requests\/sec/ {r = $2} / requests in / {n = $1} /Non-2xx/ {bad = $NF} END {print r * (n - bad) / n}' <<< "$out")
   p99=$(awk '$1 == "99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; print v}' <<< "$out")
   if grep -q "Non-2xx" <<< "$out"; then echo "bench: non-2xx replies: $(grep Non-2xx <<< "$out")" >&2; fi
   echo "$rps $p99"
@@ -150,12 +153,33 @@ kill -TERM "${pids[-2]}" 2> /dev/null || true  # nginx
 stop_server
 fi
 
-# --- The list alone, then while submissions pour in on other connections.
+# --- The list alone, then while BUSY_RATE submissions a second arrive on other connections.
+# Each wrk thread sends its share on a fixed schedule (delay() to the next slot, at once when
+# behind), so the rate is the one asked for whatever the server does, up to what it can take.
 if [[ "$parts" == *" busy "* ]]; then
+busy_threads=2
+paced_script() {  # BASE_FID
+  local s
+  s=$(submit_script "$1")
+  cat >> "$s" <<LUA
+local ffi = require("ffi")
+ffi.cdef("typedef struct { long sec; long nsec; } pace_ts; int clock_gettime(int, pace_ts *);")
+local ts = ffi.new("pace_ts")
+local every = $busy_threads * 1000 / $busy_rate  -- ms between this thread's requests
+local slot = nil
+function delay()
+  ffi.C.clock_gettime(1, ts)
+  local now = tonumber(ts.sec) * 1000 + tonumber(ts.nsec) / 1e6
+  slot = math.max(slot or now, now - 50) + every  -- no burst to make up for more than 50 ms
+  return math.max(0, slot - now)
+end
+LUA
+  echo "$s"
+}
 cp "$work/top.sqlite" "$work/busy.sqlite"
 start_server --db "sqlite:$work/busy.sqlite"
 read -r a_rps a_p99 < <(measure -t 2 -c 100 -d "${secs}s" "http://127.0.0.1:$port$top")
-measure -t 2 -c "$submit_conns" -d "${secs}s" -s "$(submit_script 100000000000)" "http://127.0.0.1:$port/" > "$work/busy.submit" &
+measure -t "$busy_threads" -c "$submit_conns" -d "${secs}s" -s "$(paced_script 100000000000)" "http://127.0.0.1:$port/" > "$work/busy.submit" &
 sub=$!
 sleep 0.5
 read -r b_rps b_p99 < <(measure -t 2 -c 100 -d "$((secs - 1))s" "http://127.0.0.1:$port$top")
@@ -164,7 +188,7 @@ read -r w_rps w_p99 < "$work/busy.submit"
 stop_server
 row "Busy:list alone" "$a_rps" "$a_p99" "$a_rps" "$a_p99"
 row "Busy:list while submitting" "$b_rps" "$b_p99" "$a_rps" "$a_p99"
-row "Busy:(the submissions)" "$w_rps" "$w_p99" "$w_rps"
+row "Busy:(submissions/$busy_rate asked)" "$w_rps" "$w_p99" "$busy_rate"
 fi
 
 # --- Submissions against the reference program, in turns: reference first in odd rounds,

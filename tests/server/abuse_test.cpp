@@ -22,7 +22,7 @@ class InProcess {
     r.now_ms = kEpoch + at_s * 1000;
     return service_.handle(r).status;
   }
-  std::string top(int l) { return service_.handle({"GET", top_target(l), "10.0.0.9", kEpoch}).body; }
+  std::string top(int l) { return std::string(service_.handle({"GET", top_target(l), "10.0.0.9", kEpoch}).text()); }
   static constexpr std::int64_t kEpoch = 1'800'000'000'000;
 
  private:

@@ -8,11 +8,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <regex>
 
 #include "tests/server/fixture.h"
 
 namespace q::test {
 namespace {
+
+namespace net = boost::asio;
+namespace http = boost::beast::http;
+using tcp = net::ip::tcp;
 
 TEST_P(ServerTest, TopListOrdersByBestScoreThenByWhoReachedItFirst) {
   start();
@@ -34,6 +39,48 @@ TEST_P(ServerTest, TopListOrdersByBestScoreThenByWhoReachedItFirst) {
   // save.php registers a player without a score: no row until a score arrives.
   EXPECT_EQ(get("/app/facebookscore/save.php?fid=500").status, 200);
   EXPECT_EQ(get(top_target(11)).body.find("500,"), std::string::npos);
+}
+
+// One connection stays on one worker, which keeps its own view of the list and sends it
+// without copying: what it sends must still follow every change.
+TEST_P(ServerTest, AKeptConnectionSeesTheListChangeWithNewBestsAndModeration) {
+  start({"--hold-first", "0"});
+  submit("1", 30, "Ann");
+  submit("2", 20, "Ben");
+  net::io_context ioc;
+  boost::beast::tcp_stream kept(ioc);
+  kept.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->port()));
+  boost::beast::flat_buffer buf;
+  auto ask = [&](http::verb verb, int l) {
+    http::request<http::empty_body> req{verb, top_target(l), 11};
+    req.set(http::field::host, "x");
+    http::write(kept, req);
+    http::response_parser<http::string_body> p;
+    p.skip(verb == http::verb::head);
+    http::read(kept, buf, p);
+    return p.release();
+  };
+  auto first = ask(http::verb::get, 11);
+  EXPECT_EQ(first.body(), "id,score,name|1,30,Ann|2,20,Ben");
+  EXPECT_TRUE(std::regex_match(std::string(first[http::field::date]),
+                               std::regex(R"([A-Z][a-z]{2}, \d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d GMT)")))
+      << first[http::field::date];
+  submit("3", 40, "Cat");  // on another connection, maybe another worker
+  EXPECT_EQ(ask(http::verb::get, 11).body(), "id,score,name|3,40,Cat|1,30,Ann|2,20,Ben");
+  EXPECT_EQ(ask(http::verb::get, 3).body(), "id,score,name|3,40,Cat|1,30,Ann");
+  auto head = ask(http::verb::head, 3);
+  EXPECT_EQ(head[http::field::content_length], std::to_string(std::string("id,score,name|3,40,Cat|1,30,Ann").size()));
+  submit("1", 30, "Ann B");  // a new name, the same standing
+  EXPECT_EQ(ask(http::verb::get, 2).body(), "id,score,name|3,40,Cat");
+  EXPECT_EQ(ask(http::verb::get, 11).body(), "id,score,name|3,40,Cat|1,30,Ann B|2,20,Ben");
+  ASSERT_EQ(run_server_command({"moderate", "--db", db_, "ban", "3"}).status, 0);
+  std::string body;  // the database's list is read back twice a second
+  for (int i = 0; i < 40 && body != "id,score,name|1,30,Ann B|2,20,Ben"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    body = ask(http::verb::get, 11).body();
+  }
+  EXPECT_EQ(body, "id,score,name|1,30,Ann B|2,20,Ben");
+  EXPECT_EQ(first.body(), "id,score,name|1,30,Ann|2,20,Ben") << "a reply already read is the client's own";
 }
 
 TEST_P(ServerTest, SubmissionsRacingForOnePlayerKeepTheBest) {
@@ -389,9 +436,6 @@ class HttpLayerTest : public ::testing::Test {
   }
   TempDir dir_;
 };
-
-namespace net = boost::asio;
-using tcp = net::ip::tcp;
 
 std::string read_all(tcp::socket& s) {
   std::string out;

@@ -84,6 +84,7 @@ TEST_F(Site, FilesComeWithTheirTypesTagsAndCaching) {
     SiteReply again = site_get(server->port(), c.target, {{"If-None-Match", r.headers["etag"]}});
     EXPECT_EQ(again.status, 304);
     EXPECT_TRUE(again.body.empty());
+    EXPECT_EQ(again.headers.count("content-length"), 0u) << "a length would be the unsent body's";
     EXPECT_EQ(site_get(server->port(), c.target, {{"If-None-Match", "\"other\""}}).status, 200);
   }
   EXPECT_EQ(site_get(server->port(), "/quillaro.wasm").body, std::string("\0asm\1\0\0\0", 8));

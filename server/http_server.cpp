@@ -250,8 +250,9 @@ class Session : public std::enable_shared_from_this<Session> {
     wait();
   }
 
-  // A read the reactor makes when epoll says there is something to read: no call of ours
-  // before it (the last one found the socket drained), none to arm it again after.
+  // Asio tries the read at once, then leaves it to the reactor, which makes it when epoll
+  // says there is something to read; waiting for readability instead would re-arm the
+  // descriptor with an epoll_ctl each time.
   void wait() {
     if (start_ > 0) {  // what is left of the buffer goes to its front
       std::memmove(in_.data(), in_.data() + start_, end_ - start_);

@@ -63,6 +63,12 @@ void GroupCommit::submit(std::string key, Work work, Done done) {
   if (wake_watcher) watch_cv_.notify_one();
 }
 
+void GroupCommit::submit_score(std::string key, std::function<Outcome(Rows&)> work, Storage::Submitted done) {
+  auto out = std::make_shared<Outcome>(Outcome::kAccepted);
+  submit(std::move(key), [out, work = std::move(work)](Rows& rows) { *out = work(rows); },
+         [out, done = std::move(done)](std::exception_ptr e) { done(*out, std::move(e)); });
+}
+
 void GroupCommit::write(std::string key, Work work) {
   struct Wait {
     std::mutex mu;
@@ -86,11 +92,7 @@ void GroupCommit::write(std::string key, Work work) {
 void GroupCommit::commit_loop() {
   std::unique_lock lock(mu_);
   for (;;) {
-    while (queue_.empty() && !stopping_) {
-      committer_idle_ = true;
-      work_cv_.wait(lock);
-    }
-    committer_idle_ = false;
+    sleep_until(lock, work_cv_, committer_idle_, [&] { return !queue_.empty(); });
     if (stopping_) return;
     Batch batch;
     batch.reserve(std::min(queue_.size(), max_batch_));
@@ -118,11 +120,7 @@ void GroupCommit::commit_loop() {
 void GroupCommit::tell_loop() {
   std::unique_lock lock(mu_);
   for (;;) {
-    while (ran_.empty() && !stopping_) {
-      teller_idle_ = true;
-      tell_cv_.wait(lock);
-    }
-    teller_idle_ = false;
+    sleep_until(lock, tell_cv_, teller_idle_, [&] { return !ran_.empty(); });
     if (ran_.empty()) return;
     auto [batch, rows] = std::move(ran_.front());
     ran_.pop_front();
@@ -140,8 +138,7 @@ void GroupCommit::watch_loop() {
   while (!stopping_) {
     while (!waiting_.empty() && waiting_.front()->told) waiting_.pop_front();
     if (waiting_.empty()) {
-      watcher_idle_ = true;
-      watch_cv_.wait(lock);
+      sleep_until(lock, watch_cv_, watcher_idle_, [&] { return !waiting_.empty(); });
       continue;
     }
     auto oldest = waiting_.front();

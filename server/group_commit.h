@@ -51,10 +51,21 @@ class GroupCommit {
   GroupCommit& operator=(const GroupCommit&) = delete;
 
   void submit(std::string key, Work work, Done done);
+  // A score's write: `work` returns the outcome `done` is told along with any error.
+  void submit_score(std::string key, std::function<Outcome(Rows&)> work, Storage::Submitted done);
   // The same, waiting: throws the write's error, or StorageUnavailable past the deadline.
   void write(std::string key, Work work);
 
  private:
+  // Sleeps until `ready` or the end, marking `idle` so that only a sleeper is notified.
+  template <class Ready>
+  void sleep_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, bool& idle, Ready ready) {
+    while (!ready() && !stopping_) {
+      idle = true;
+      cv.wait(lock);
+    }
+    idle = false;
+  }
   void commit_loop();
   void tell_loop();   // passes a batch's news on while the next batch runs
   void watch_loop();  // tells writes past their deadline, even while a batch hangs

@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
       if (!number(v, n, 3600) || n < 1) return usage("--timeout takes 1 to 3600 seconds");
       listen.timeout_s = n;
     } else if (k == "--score-rate" || k == "--puzzle-rate" || k == "--address-rate") {
-      if (!number(v, n, 1000000)) return usage(k + " takes a count a minute");
+      if (!number(v, n, 999999999)) return usage(k + " takes a count a minute");
       (k == "--score-rate" ? config.score_rate : k == "--puzzle-rate" ? config.puzzle_rate
                                                                        : config.address_rate) = n;
     } else if (k == "--score-code") {

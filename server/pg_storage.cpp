@@ -215,21 +215,18 @@ class PostgresStorage final : public Storage {
 
   void submit_score_async(const std::string& fid, int score, const std::string& name, std::int64_t now_ms,
                           Submitted done) override {
-    auto out = std::make_shared<Outcome>(Outcome::kAccepted);
-    commits_.submit(
-        fid,
-        [this, out, fid, score, name, now_ms](std::vector<Ranked>& rows) {
-          std::string now = std::to_string(now_ms);
-          tx_->run("touch", {fid, now}, deadline_);
-          Result r = tx_->run("submit", {fid, std::to_string(score), name, now, std::to_string(o_.hold.first),
-                                         std::to_string(o_.hold.rise), std::to_string(o_.hold.window_ms)},
-                              deadline_);
-          if (r.rows() != 1) throw StorageError("postgresql: player missing");
-          *out = Outcome(r.integer(0, 0));
-          if (*out == Outcome::kAccepted && !r.null(0, 1))
-            rows.push_back({fid, int(r.integer(0, 1)), r.integer(0, 2), r.text(0, 3)});
-        },
-        [out, done = std::move(done)](std::exception_ptr e) { done(*out, std::move(e)); });
+    auto work = [this, fid, score, name, now = std::to_string(now_ms)](GroupCommit::Rows& rows) {
+      tx_->run("touch", {fid, now}, deadline_);
+      Result r = tx_->run("submit", {fid, std::to_string(score), name, now, std::to_string(o_.hold.first),
+                                     std::to_string(o_.hold.rise), std::to_string(o_.hold.window_ms)},
+                          deadline_);
+      if (r.rows() != 1) throw StorageError("postgresql: player missing");
+      auto out = Outcome(r.integer(0, 0));
+      if (out == Outcome::kAccepted && !r.null(0, 1))
+        rows.push_back({fid, int(r.integer(0, 1)), r.integer(0, 2), r.text(0, 3)});
+      return out;
+    };
+    commits_.submit_score(fid, std::move(work), std::move(done));
   }
 
   std::vector<Ranked> top(int count) override {

@@ -202,21 +202,19 @@ class SqliteStorage final : public Storage {
 
   void submit_score_async(const std::string& fid, int score, const std::string& name, std::int64_t now_ms,
                           Submitted done) override {
-    auto out = std::make_shared<Outcome>(Outcome::kAccepted);
-    commits_.submit(
-        fid,
-        [this, out, fid, score, name, now_ms](std::vector<Ranked>& rows) {
-          writer_.run(sql::kTouch).text(1, fid).integer(2, now_ms).done();
-          Run r = writer_.run(submit_sql_.c_str());
-          r.text(1, fid).integer(2, score).text(3, name).integer(4, now_ms);
-          r.integer(5, hold_.first).integer(6, hold_.rise).integer(7, hold_.window_ms);
-          r.integer(8, next_reached_++);
-          if (!r.row()) throw StorageError("sqlite: player missing");
-          *out = Outcome(r.col_int(0));
-          if (*out == Outcome::kAccepted && !r.col_null(1))
-            rows.push_back({fid, int(r.col_int(1)), r.col_int(2), r.col_text(3)});
-        },
-        [out, done = std::move(done)](std::exception_ptr e) { done(*out, std::move(e)); });
+    auto work = [this, fid, score, name, now_ms](GroupCommit::Rows& rows) {
+      writer_.run(sql::kTouch).text(1, fid).integer(2, now_ms).done();
+      Run r = writer_.run(submit_sql_.c_str());
+      r.text(1, fid).integer(2, score).text(3, name).integer(4, now_ms);
+      r.integer(5, hold_.first).integer(6, hold_.rise).integer(7, hold_.window_ms);
+      r.integer(8, next_reached_++);
+      if (!r.row()) throw StorageError("sqlite: player missing");
+      auto out = Outcome(r.col_int(0));
+      if (out == Outcome::kAccepted && !r.col_null(1))
+        rows.push_back({fid, int(r.col_int(1)), r.col_int(2), r.col_text(3)});
+      return out;
+    };
+    commits_.submit_score(fid, std::move(work), std::move(done));
   }
 
   std::vector<Ranked> top(int count) override {

@@ -47,8 +47,8 @@ top="/app/facebookscore/end.php?sCode=$code&f=tr&l=11"
 start_server() {
   local fifo="$work/fifo.$RANDOM"
   mkfifo "$fifo"
-  "$build/quillaro-server" --listen 127.0.0.1:0 --threads "$workers" --score-rate 1000000 \
-    --address-rate 1000000 --max-conns-per-address 1000000 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
+  "$build/quillaro-server" --listen 127.0.0.1:0 --threads "$workers" --score-rate 100000000 \
+    --address-rate 100000000 --max-conns-per-address 1000000 --hold-rise 0 --hold-first 0 "$@" > "$fifo" 2> /dev/null &
   pids+=($!)
   local line
   read -r line < "$fifo"
@@ -61,12 +61,12 @@ stop_server() {
   unset 'pids[-1]'
 }
 
-# wrk's summary as "REQ_PER_SEC P99_MS".
+# wrk's summary as "REQ_PER_SEC P99_MS", counting only the requests answered 2xx or 3xx.
 measure() {
   local out
   out=$(wrk --latency "$@")
   local rps p99
-  rps=$(awk '/Requests\/sec/ {print $2}' <<< "$out")
+  rps=$(awk '/Requests\/sec/ {r = $2} / requests in / {n = $1} /Non-2xx/ {bad = $NF} END {print r * (n - bad) / n}' <<< "$out")
   p99=$(awk '$1 == "99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; print v}' <<< "$out")
   if grep -q "Non-2xx" <<< "$out"; then echo "bench: non-2xx replies: $(grep Non-2xx <<< "$out")" >&2; fi
   echo "$rps $p99"

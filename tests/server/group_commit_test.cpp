@@ -64,6 +64,15 @@ void submit(GroupCommit& commits, const std::string& key, Told& t) {
                  [&t](std::exception_ptr e) { t.told.set_value(e); });
 }
 
+// `first` goes to the runner and is held there while `rest` arrive; then all are let go.
+void submit_during(GroupCommit& commits, HeldRunner& runner, std::map<std::string, Told>& told, const char* first,
+                   std::initializer_list<const char*> rest) {
+  submit(commits, first, told[first]);
+  runner.wait_for_batches(1);
+  for (const char* k : rest) submit(commits, k, told[k]);
+  runner.open();
+}
+
 TEST(GroupCommit, WritesArrivingDuringACommitShareTheNextAndTheListHearsFirst) {
   HeldRunner runner;
   std::mutex seen_mu;
@@ -75,10 +84,7 @@ TEST(GroupCommit, WritesArrivingDuringACommitShareTheNextAndTheListHearsFirst) {
                       },
                       10s);
   std::map<std::string, Told> told;
-  submit(commits, "a", told["a"]);
-  runner.wait_for_batches(1);
-  for (const char* k : {"d", "b", "c"}) submit(commits, k, told[k]);
-  runner.open();
+  submit_during(commits, runner, told, "a", {"d", "b", "c"});
   for (auto& [key, t] : told) {
     ASSERT_EQ(t.future.wait_for(10s), std::future_status::ready) << key;
     EXPECT_EQ(t.future.get(), nullptr) << key;
@@ -120,10 +126,7 @@ TEST(GroupCommit, ABadWriteFailsAloneAndTheRestOfItsBatchCommits) {
                       [&](const GroupCommit::Rows& rows) { committed.insert(committed.end(), rows.begin(), rows.end()); },
                       10s);
   std::map<std::string, Told> told;
-  submit(commits, "first", told["first"]);
-  runner.wait_for_batches(1);
-  for (const char* k : {"ok1", "bad", "ok2"}) submit(commits, k, told[k]);
-  runner.open();
+  submit_during(commits, runner, told, "first", {"ok1", "bad", "ok2"});
   for (auto& [key, t] : told) ASSERT_EQ(t.future.wait_for(10s), std::future_status::ready) << key;
   for (const char* k : {"first", "ok1", "ok2"}) EXPECT_EQ(told[k].future.get(), nullptr) << k;
   auto e = told["bad"].future.get();

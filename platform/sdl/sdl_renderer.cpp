@@ -54,11 +54,14 @@ double output_scale(SDL_Renderer* r, SDL_Window* window, int width, int height) 
   return std::max(1.0, Letterbox::fit(w, h, width, height).scale);
 }
 
-// The screen target in the window's own format where it is plain 32-bit RGB (an X11 window's
-// is): scaling it into a window of another format takes a window-sized copy at every present.
-// The screen is opaque, so no alpha is lost.
-Uint32 screen_format(SDL_Window* window) {
-  if (window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888) return SDL_PIXELFORMAT_RGB888;
+// SDL's software renderer scales the screen target into a window of another format through a
+// window-sized copy at every present, so there the target takes the window's own format when
+// it is plain 32-bit RGB (an X11 window's is). The screen is opaque: no alpha is lost.
+Uint32 screen_format(SDL_Renderer* r, SDL_Window* window) {
+  SDL_RendererInfo info;
+  if (window && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+      SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+    return SDL_PIXELFORMAT_RGB888;
   return SDL_PIXELFORMAT_ARGB8888;
 }
 }  // namespace
@@ -78,7 +81,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
   text_->set_scale(scale_);
   wanted_scale_ = scale_;
   if (window_) SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
-  screen_ = SDL_CreateTexture(r_, screen_format(window_), SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
+  screen_ = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
                               int(std::lround(height_ * scale_)));
   if (screen_) {
     SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
@@ -143,7 +146,7 @@ bool SdlRenderer::busy() const {
 
 void SdlRenderer::set_scale(double scale) {
   int w = int(std::lround(width_ * scale)), h = int(std::lround(height_ * scale));
-  SDL_Texture* t = SDL_CreateTexture(r_, screen_format(window_), SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* t = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return;  // too large for this renderer: stay as we are
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

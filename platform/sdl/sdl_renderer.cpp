@@ -91,6 +91,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
 
 SdlRenderer::~SdlRenderer() {
   art_.reset();
+  for (PendingSprite& p : sprites_later_)
+    if (SDL_Surface* s = p.surface.get()) SDL_FreeSurface(s);
   for (auto& [name, frames] : sprites_)
     for (auto& im : frames)
       if (im.texture) SDL_DestroyTexture(im.texture);
@@ -106,6 +108,7 @@ SdlRenderer::~SdlRenderer() {
 // [SECTION] frames
 
 void SdlRenderer::begin_frame(Color clear) {
+  if (!warm_.empty() && ended_frame_) warm_sprites({});
   canvas_ = 0;
   discard_ = false;
   ops_.clear();
@@ -175,7 +178,10 @@ void SdlRenderer::flush() {
       if (auto it = art_->by_name.find(op.sprite.sprite);
           op.kind == DrawCall::Kind::sprite && !sprites_.count(op.sprite.sprite) && it != art_->by_name.end())
         lacking.insert(lacking.end(), it->second.begin(), it->second.end());
+    std::sort(lacking.begin(), lacking.end());
+    lacking.erase(std::unique(lacking.begin(), lacking.end()), lacking.end());
     for (std::size_t i : lacking) art_->request(i);
+    for (std::size_t i : lacking) art_waits_ += !art_->ready(i);
     for (std::size_t i : lacking) art_->help(i);
   }
   for (const DrawCall& op : ops_)
@@ -191,6 +197,7 @@ void SdlRenderer::flush() {
 }
 
 void SdlRenderer::end_frame() {
+  ended_frame_ = true;
   canvas_ = 0;
   discard_ = false;
   if (frames_drawn_ > 0) take_art(false, kArtPerFrame);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,9 @@ class ArtLoader {
     SDL_Surface* surface = nullptr;
   };
 
-  ArtLoader(std::string folder, double scale) : folder(std::move(folder)), scale(scale) {
+  // `most_workers` 0 (or no thread to be had) rasterises everything on the asking thread.
+  ArtLoader(std::string folder, double scale, unsigned most_workers = kMaxWorkers)
+      : folder(std::move(folder)), scale(scale) {
     for (const Sprite& s : sprite_table()) {
       std::string name(s.name);
       for (int f = 0; f < s.frames; ++f) {
@@ -77,9 +80,8 @@ class ArtLoader {
     // A few workers: more only crowd out the main thread, which has the window to open.
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::size_t workers = std::clamp<std::size_t>(bands_.size() / 4, 1, std::clamp(cores - 1, 1u, kMaxWorkers));
-    for (std::size_t i = 0; i < workers; ++i)
+    for (std::size_t i = 0; i < workers && i < most_workers; ++i)
       if (SDL_Thread* t = SDL_CreateThread(work, "art", this)) threads_.push_back(t);
-    if (threads_.empty()) work(this);
   }
   ~ArtLoader() {
     {
@@ -96,6 +98,7 @@ class ArtLoader {
   // Queues the bands of image i for the workers.
   void request(std::size_t i) {
     if (requested_[i]) return;
+    if (threads_.empty()) return help_now(i);
     requested_[i] = true;
     {
       std::lock_guard lock(mutex_);
@@ -106,7 +109,7 @@ class ArtLoader {
   // Queues the bands of image i behind every image a frame asks for: art a screen may show
   // later, made while the workers have nothing more pressing.
   void warm(std::size_t i) {
-    if (requested_[i]) return;
+    if (requested_[i] || threads_.empty()) return;  // with no workers, warming would be the frame's own work
     requested_[i] = true;
     {
       std::lock_guard lock(mutex_);
@@ -117,6 +120,10 @@ class ArtLoader {
   // Does here the bands of image i that no worker has begun.
   void help(std::size_t i) {
     request(i);
+    for (std::size_t b : bands_of_[i]) run(b);
+  }
+  void help_now(std::size_t i) {
+    requested_[i] = true;
     for (std::size_t b : bands_of_[i]) run(b);
   }
   // Waits until image i is finished, doing its unclaimed bands here.

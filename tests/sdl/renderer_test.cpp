@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sdl/sdl_renderer_parts.h"
 #include "runtime/sprite.h"
 #include "tests/sdl/sdl_fixture.h"
 
@@ -313,6 +314,25 @@ TEST_F(Render, APictureDecodedOffTheFrameArrivesAtItsDrawnSize) {
   EXPECT_EQ(pixel_at(green.get(), 170, 130).g, 255);
   EXPECT_EQ(pixel_at(green.get(), 170, 130).b, 0);
   EXPECT_FALSE(r.load_sprite_png_later("thumb", "<html>not found</html>", 80, 40));
+}
+
+// Where no art thread can be had, the thread that asks rasterises: nothing waits for a worker
+// that is not there, and nothing is left outstanding to keep the game awake.
+TEST(ArtWithoutWorkers, TheAskingThreadRasterisesAndNothingIsLeftOutstanding) {
+  TempDir dir;
+  std::ofstream(dir.file("spr_start.svg")) << kBar;
+  std::ofstream(dir.file("spr_logo.svg")) << kBar;
+  ArtLoader art(dir.path, 1.0, 0);
+  const std::size_t start = art.by_name.at("spr_start").at(0), logo = art.by_name.at("spr_logo").at(0);
+  art.request(start);
+  ASSERT_TRUE(art.ready(start));
+  ASSERT_NE(art.images[start].surface, nullptr);
+  EXPECT_EQ(art.images[start].surface->w, 40);
+  art.warm(logo);
+  art.take(start);
+  EXPECT_FALSE(art.outstanding());
+  art.finish(logo);  // a frame that draws it still gets it
+  EXPECT_TRUE(art.ready(logo));
 }
 
 }  // namespace

@@ -229,17 +229,8 @@ std::vector<std::string> unknown_words(std::string_view text, const Speller& spe
   std::vector<std::vector<char32_t>> allowed_cps;
   for (const auto& [word, a] : allowed)
     if (std::vector<char32_t> w; utf8_decode(word, w) && !w.empty()) allowed_cps.push_back(std::move(w));
-  for (std::size_t k = 0; k < cps.size();) {
-    if (!in_word(cps[k])) {
-      ++k;
-      continue;
-    }
-    std::size_t end = k;
-    while (end < cps.size() && in_word(cps[end])) ++end;
-    if (end == k + 1 && is_consonant(cps[k])) {  // a letter by itself names the letter
-      k = end;
-      continue;
-    }
+  each_run(cps, in_word, [&](std::size_t k, std::size_t end) {
+    if (end == k + 1 && is_consonant(cps[k])) return;  // a letter by itself names the letter
     // Cut the run at the allowed words, the longest where two start at one place.
     std::size_t piece = k;
     for (std::size_t i = k; i < end;) {
@@ -255,8 +246,7 @@ std::vector<std::string> unknown_words(std::string_view text, const Speller& spe
       piece = i;
     }
     unknown_in_piece(encode(cps, piece, end), speller, unknown);
-    k = end;
-  }
+  });
   return unknown;
 }
 

@@ -21,6 +21,16 @@ inline constexpr std::size_t kMaxOddUnitLevels = 2;
 bool utf8_decode(std::string_view text, std::vector<char32_t>& out);
 std::string utf8_encode(char32_t c);
 std::size_t utf8_length(std::string_view text);  // code points; bytes that do not decode count one each
+// Calls f(from, to) for each longest stretch cps[from, to) of code points that `in_run` takes.
+template <class P, class F>
+void each_run(const std::vector<char32_t>& cps, P&& in_run, F&& f) {
+  for (std::size_t k = 0, end; k < cps.size(); k = end) {
+    end = k + 1;
+    if (!in_run(cps[k])) continue;
+    while (end < cps.size() && in_run(cps[end])) ++end;
+    f(k, end);
+  }
+}
 
 // [Units] A Thai entry is cut at each "-": the pieces the "-" close are the units, text after
 // the last one is dropped. An English answer is lower-cased (A-Z only) and cut per code point.

@@ -50,13 +50,7 @@ std::vector<std::string> ThaiSpeller::thai_words(std::string_view text) const {
   std::vector<char32_t> cps;
   if (!utf8_decode(text, cps)) return {};
   std::vector<std::string> words;
-  for (std::size_t k = 0; k < cps.size();) {
-    if (!is_thai_letter(cps[k])) {
-      ++k;
-      continue;
-    }
-    std::size_t end = k;
-    while (end < cps.size() && is_thai_letter(cps[end])) ++end;
+  each_run(cps, is_thai_letter, [&](std::size_t k, std::size_t end) {
     std::vector<thwchar_t> run(cps.begin() + k, cps.begin() + end);
     run.push_back(0);
     std::vector<int> pos(run.size());
@@ -70,8 +64,7 @@ std::vector<std::string> ThaiSpeller::thai_words(std::string_view text) const {
       words.push_back(std::move(w));
       from = to;
     }
-    k = end;
-  }
+  });
   return words;
 }
 

@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
   Options o;
   o.save_dir = dir;
   o.seed_given = true;
+  // The home screen's top list asks the score server; refused at once on the loopback, its
+  // rows have their answer within the settling second, however this machine resolves names.
+  o.sets.emplace_back("base_address", "http://127.0.0.1:9");
   SDL_InitSubSystem(SDL_INIT_TIMER);
   {
     Desktop d(o, WindowSize{540, 960, false});

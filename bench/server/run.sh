@@ -24,8 +24,8 @@ conns=${CONNS:-1000}
 secs=${SECONDS_EACH:-10}
 submit_conns=${SUBMIT_CONNS:-256}
 players=${PLAYERS:-5000}
-# SUBMIT_CONNS (256), PLAYERS (5000), ROUNDS (4), BUSY_RATE (12000 submissions a second),
-# PARTS ("toplist busy submit shared crash").
+rounds=${ROUNDS:-4}
+busy_rate=${BUSY_RATE:-12000}
 parts=" ${PARTS:-toplist busy submit shared crash} "
 ulimit -n 65536 2> /dev/null || ulimit -n "$(ulimit -Hn)"
 

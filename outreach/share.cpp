@@ -85,6 +85,8 @@ void obj_button_parent::on_create(Game&) {
 void obj_sharefiarn::on_create(Game& g) {
   obj_button_parent::on_create(g);
   sprite = "spr_share";
+  // The badge is first drawn in the frame of the share, which has enough to do.
+  g.services().renderer.warm_sprites({share_ban02::kSprite});
 }
 
 void obj_sharefiarn::on_release(Game& g) {
@@ -122,7 +124,7 @@ void obj_sharefiarn::on_release(Game& g) {
 }
 
 void share_ban02::on_create(Game& g) {
-  sprite = "spr_share_ban02";
+  sprite = kSprite;
   image_speed = 0;
   image_index = g.services().device.platform() == PlatformType::ios ? 1 : 0;
   depth = -20;

@@ -54,6 +54,7 @@ class obj_sharefiarn : public obj_button_parent {
 class share_ban02 : public Object {
  public:
   static constexpr const char* kName = "share_ban02";
+  static constexpr const char* kSprite = "spr_share_ban02";
   void on_create(Game& g) override;
   void on_timer(Game& g, int timer) override;
 };

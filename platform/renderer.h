@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace q {
 
@@ -55,8 +56,18 @@ class Renderer {
   virtual void round_rect(double x1, double y1, double x2, double y2, double radius, Color c) = 0;
   virtual void end_frame() = 0;
 
+  // Sprites a screen may show later (what a tap on it brings up): their art is made ready off
+  // the frame, so that the frame that first draws them does not wait for it.
+  virtual void warm_sprites(const std::vector<std::string>& names) {}
+
   // An image loaded at run time (an avatar) becomes a sprite under the given name.
   virtual bool load_sprite_png(const std::string& name, const std::string& png_bytes) = 0;
+  // The same for a picture too large to decode in a frame, to be drawn at `w` x `h` screen
+  // pixels: decoded, and made that size, off the frame, it becomes the sprite in a later
+  // frame's poll_pictures(); the name draws nothing meanwhile. False for what is no PNG.
+  virtual bool load_sprite_png_later(const std::string& name, std::string png_bytes, double w, double h) {
+    return load_sprite_png(name, png_bytes);
+  }
 
   // Off-screen canvas: drawing between begin_canvas and end_canvas lands in it.
   virtual int create_canvas(int w, int h) = 0;

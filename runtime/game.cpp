@@ -27,6 +27,7 @@ Game::~Game() = default;
 void Game::start() {
   if (catalog_.rooms().empty()) return;
   pending_room_ = catalog_.rooms().front().name;
+  for (Overlay* o : services_.overlays) services_.renderer.warm_sprites(o->art());
   after_handler();
 }
 

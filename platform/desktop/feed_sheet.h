@@ -19,6 +19,7 @@ class DesktopFeedSheet : public Overlay {
 
   bool open() const override { return open_; }
   void draw(Renderer& r, int w, int h) override;
+  std::vector<std::string> art() const override { return {kPicture}; }
   void touch(double x, double y) override;
 
   void post() { open_ = false, ++posts_; }

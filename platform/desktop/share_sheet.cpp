@@ -64,7 +64,8 @@ void DesktopShareSheet::draw(Renderer& r, int w, int h) {
   if (thumbnail_stale_) {
     thumbnail_stale_ = false;
     auto bytes = files_.read(file_);
-    thumbnail_ok_ = bytes && r.load_sprite_png(kThumbnail, *bytes);
+    sheet::Box t = thumbnail_box(w, h);
+    thumbnail_ok_ = bytes && r.load_sprite_png_later(kThumbnail, std::move(*bytes), t.x2 - t.x1, t.y2 - t.y1);
   }
   sheet_.draw(r, w, h);
   // The picture in a thin ink frame on navy, which shows through where it is transparent.

@@ -54,11 +54,14 @@ double output_scale(SDL_Renderer* r, SDL_Window* window, int width, int height) 
   return std::max(1.0, Letterbox::fit(w, h, width, height).scale);
 }
 
-// The screen target in the window's own format where it is plain 32-bit RGB (an X11 window's
-// is): scaling it into a window of another format takes a window-sized copy at every present.
-// The screen is opaque, so no alpha is lost.
-Uint32 screen_format(SDL_Window* window) {
-  if (window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888) return SDL_PIXELFORMAT_RGB888;
+// SDL's software renderer scales the screen target into a window of another format through a
+// window-sized copy at every present, so there the target takes the window's own format when
+// it is plain 32-bit RGB (an X11 window's is). The screen is opaque: no alpha is lost.
+Uint32 screen_format(SDL_Renderer* r, SDL_Window* window) {
+  SDL_RendererInfo info;
+  if (window && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+      SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+    return SDL_PIXELFORMAT_RGB888;
   return SDL_PIXELFORMAT_ARGB8888;
 }
 }  // namespace
@@ -78,7 +81,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
   text_->set_scale(scale_);
   wanted_scale_ = scale_;
   if (window_) SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
-  screen_ = SDL_CreateTexture(r_, screen_format(window_), SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
+  screen_ = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
                               int(std::lround(height_ * scale_)));
   if (screen_) {
     SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
@@ -88,6 +91,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
 
 SdlRenderer::~SdlRenderer() {
   art_.reset();
+  for (PendingSprite& p : sprites_later_)
+    if (SDL_Surface* s = p.surface.get()) SDL_FreeSurface(s);
   for (auto& [name, frames] : sprites_)
     for (auto& im : frames)
       if (im.texture) SDL_DestroyTexture(im.texture);
@@ -103,6 +108,7 @@ SdlRenderer::~SdlRenderer() {
 // [SECTION] frames
 
 void SdlRenderer::begin_frame(Color clear) {
+  if (!warm_.empty() && ended_frame_) warm_sprites({});
   canvas_ = 0;
   discard_ = false;
   ops_.clear();
@@ -143,7 +149,7 @@ bool SdlRenderer::busy() const {
 
 void SdlRenderer::set_scale(double scale) {
   int w = int(std::lround(width_ * scale)), h = int(std::lround(height_ * scale));
-  SDL_Texture* t = SDL_CreateTexture(r_, screen_format(window_), SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* t = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return;  // too large for this renderer: stay as we are
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -172,7 +178,10 @@ void SdlRenderer::flush() {
       if (auto it = art_->by_name.find(op.sprite.sprite);
           op.kind == DrawCall::Kind::sprite && !sprites_.count(op.sprite.sprite) && it != art_->by_name.end())
         lacking.insert(lacking.end(), it->second.begin(), it->second.end());
+    std::sort(lacking.begin(), lacking.end());
+    lacking.erase(std::unique(lacking.begin(), lacking.end()), lacking.end());
     for (std::size_t i : lacking) art_->request(i);
+    for (std::size_t i : lacking) art_waits_ += !art_->ready(i);
     for (std::size_t i : lacking) art_->help(i);
   }
   for (const DrawCall& op : ops_)
@@ -188,6 +197,7 @@ void SdlRenderer::flush() {
 }
 
 void SdlRenderer::end_frame() {
+  ended_frame_ = true;
   canvas_ = 0;
   discard_ = false;
   if (frames_drawn_ > 0) take_art(false, kArtPerFrame);

@@ -81,7 +81,9 @@ class SdlRenderer : public Renderer {
   void rect(double x1, double y1, double x2, double y2, Color c, bool outline) override;
   void round_rect(double x1, double y1, double x2, double y2, double radius, Color c) override;
   void end_frame() override;
+  void warm_sprites(const std::vector<std::string>& names) override;
   bool load_sprite_png(const std::string& name, const std::string& png_bytes) override;
+  bool load_sprite_png_later(const std::string& name, std::string png_bytes, double w, double h) override;
   int create_canvas(int w, int h) override;
   void begin_canvas(int canvas) override;
   void end_canvas() override;
@@ -101,6 +103,10 @@ class SdlRenderer : public Renderer {
   // An image from SVG source under a name and frame (art, and sprites for tests).
   bool add_svg_sprite(const std::string& name, int frame, const std::string& svg, double origin_x, double origin_y);
   bool has_sprite(const std::string& name);
+  // Whether the sprite's images are textures already, without asking for them.
+  bool holds_sprite(const std::string& name) const;
+  // How many images frames have had to wait for (rasterised, or finished, while they waited).
+  long long art_waits() const { return art_waits_; }
   // A picture decoded elsewhere becomes the only frame of a sprite, origin top-left; the
   // surface is taken (and freed) either way.
   bool adopt_sprite_surface(const std::string& name, SDL_Surface* surface);
@@ -155,6 +161,7 @@ class SdlRenderer : public Renderer {
   void finish_art();
   void need_sprite(const std::string& name);
   bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density);
+  void images_changed(const std::string& name);
   void follow_window();
   void set_scale(double scale);
   void flush();
@@ -184,6 +191,9 @@ class SdlRenderer : public Renderer {
   std::unique_ptr<TextEngine> text_;
   std::unordered_map<std::string, std::vector<Image>> sprites_;
   std::vector<std::string> missing_art_;
+  std::vector<std::string> warm_;  // sprites to warm once the first frame has ended
+  long long art_waits_ = 0;
+  bool ended_frame_ = false;
   std::map<int, SDL_Texture*> corners_;  // a white disc of each radius, cut into four corners
   std::map<int, Canvas> canvases_;
   int next_canvas_ = 1;
@@ -193,6 +203,14 @@ class SdlRenderer : public Renderer {
     PictureDone done;
   };
   std::list<PendingPicture> pictures_;  // a renderer that goes waits for their threads
+  struct PendingSprite {
+    std::string name;
+    std::future<SDL_Surface*> surface;  // decoding on a thread of its own
+    double w = 0;                       // the width it is drawn at, in screen pixels
+    bool stale = false;                 // the name was given another picture, or removed
+  };
+  std::list<PendingSprite> sprites_later_;
+  void take_sprites_later();
   bool discard_ = false;  // drawing into a canvas that does not exist
 
   // [Frames]

@@ -22,6 +22,22 @@ namespace q {
 
 inline constexpr int kMaxImageSide = 4096;  // a picture from the network larger than this is refused
 
+// `s` made at most w x h pixels, off the frame (freed, or handed back as it is when it fits or
+// cannot be shrunk): halved while at least twice too large, each halving averaging 2 x 2
+// pixels, then stretched the rest of the way. ARGB8888 only.
+SDL_Surface* shrink_surface(SDL_Surface* s, int w, int h);
+
+// `work` for a thread that SDL did not make: SDL frees what it keeps per thread (its error
+// text) by itself only on threads of its own.
+template <class Work>
+auto off_frame(Work work) {
+  return [work = std::move(work)] {
+    auto result = work();
+    SDL_TLSCleanup();
+    return result;
+  };
+}
+
 inline Uint8 alpha_byte(double alpha, Uint8 a) { return Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * a)); }
 
 // The images of the table, rasterised on first use on SDL threads (SDL tidies its per-thread
@@ -84,6 +100,17 @@ class ArtLoader {
     {
       std::lock_guard lock(mutex_);
       for (std::size_t b : bands_of_[i]) queue_.push_back(b);
+    }
+    wanted_.notify_all();
+  }
+  // Queues the bands of image i behind every image a frame asks for: art a screen may show
+  // later, made while the workers have nothing more pressing.
+  void warm(std::size_t i) {
+    if (requested_[i]) return;
+    requested_[i] = true;
+    {
+      std::lock_guard lock(mutex_);
+      for (std::size_t b : bands_of_[i]) later_.push_back(b);
     }
     wanted_.notify_all();
   }
@@ -224,10 +251,11 @@ class ArtLoader {
       std::size_t b = 0;
       {
         std::unique_lock lock(me->mutex_);
-        me->wanted_.wait(lock, [&] { return me->cancelled_ || !me->queue_.empty(); });
+        me->wanted_.wait(lock, [&] { return me->cancelled_ || !me->queue_.empty() || !me->later_.empty(); });
         if (me->cancelled_) return 0;
-        b = me->queue_.front();
-        me->queue_.pop_front();
+        std::deque<std::size_t>& from = me->queue_.empty() ? me->later_ : me->queue_;
+        b = from.front();
+        from.pop_front();
       }
       me->run(b);
     }
@@ -240,7 +268,7 @@ class ArtLoader {
   std::unique_ptr<std::atomic<int>[]> left_;        // bands still to do, per image
   std::unique_ptr<std::atomic<bool>[]> done_;       // per image
   std::vector<bool> taken_, requested_;             // main thread only
-  std::deque<std::size_t> queue_;                   // bands asked for, under mutex_
+  std::deque<std::size_t> queue_, later_;           // bands asked for, and warmed, under mutex_
   std::size_t taken_count_ = 0;
   bool cancelled_ = false;  // under mutex_
   std::mutex mutex_;

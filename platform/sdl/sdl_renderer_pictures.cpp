@@ -61,6 +61,23 @@ bool SdlRenderer::save_texture_png(SDL_Texture* texture, SDL_Rect area, const st
   return ok;
 }
 
+SDL_Surface* shrink_surface(SDL_Surface* s, int w, int h) {
+  if (!s || w <= 0 || h <= 0 || (s->w <= w && s->h <= h)) return s;
+  auto stretch = [&](int to_w, int to_h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, to_w), std::max(1, to_h), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out || SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+      if (out) SDL_FreeSurface(out);
+      return false;
+    }
+    SDL_FreeSurface(std::exchange(s, out));
+    return true;
+  };
+  while (s->w >= 2 * w && s->h >= 2 * h)
+    if (!stretch(s->w / 2, s->h / 2)) return s;
+  if (s->w != w || s->h != h) stretch(w, h);
+  return s;
+}
+
 namespace {
 // IMG_SavePNG_RW into a growing string: SDL has no growable memory stream of its own.
 std::string encode_png(SDL_Surface* s) {
@@ -113,7 +130,7 @@ void SdlRenderer::encode_later(SDL_Surface* pixels, PictureDone done) {
     return png;
   };
   try {
-    pictures_.push_back({std::async(std::launch::async, encode), std::move(done)});
+    pictures_.push_back({std::async(std::launch::async, off_frame(encode)), std::move(done)});
   } catch (const std::system_error&) {  // no thread to be had: encode here
     done(encode());
   }
@@ -129,9 +146,12 @@ void SdlRenderer::canvas_png_later(int canvas, int x, int y, int w, int h, Pictu
   encode_later(pixels, std::move(done));
 }
 
+// Above 1:1 the screen is scaled down by a render pass and read at its own size: reading the
+// target as it stands, to scale it off the frame, costs the frame more (four times the pixels).
 void SdlRenderer::screenshot_png_later(PictureDone done) { encode_later(read_screen(), std::move(done)); }
 
 void SdlRenderer::poll_pictures() {
+  take_sprites_later();
   for (auto it = pictures_.begin(); it != pictures_.end();) {
     if (it->png.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       ++it;

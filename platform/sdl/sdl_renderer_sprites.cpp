@@ -2,13 +2,17 @@
 // [SECTION] art and images  [SECTION] sprites
 #include "platform/sdl/sdl_renderer.h"
 
+#include <chrono>
+#include <memory>
+#include <system_error>
+
 #include "platform/sdl/png_reader.h"
 #include "platform/sdl/sdl_renderer_parts.h"
 
 namespace q {
 
 // Takes up to `most` images the loader has finished (all of them, rasterising them now, when
-// asked). Each costs a texture upload, so a frame takes only a few of those it did not wait for. Art that arrives for a sprite on the screen changes what the same drawing shows.
+// asked). Each costs a texture upload, so a frame takes only a few of those it did not wait for.
 void SdlRenderer::take_art(bool wait_all, int most) {
   if (!art_) return;
   ArtLoader& loader = *art_;
@@ -20,8 +24,6 @@ void SdlRenderer::take_art(bool wait_all, int most) {
     if (!loader.ready(i)) continue;
     --most;
     take_image(i);
-    for (const DrawCall& op : ops_)
-      if (op.kind == DrawCall::Kind::sprite && op.sprite.sprite == loader.images[i].name) dirty_ = true;
   }
   if (loader.all_taken()) finish_art();
 }
@@ -60,10 +62,29 @@ void SdlRenderer::need_sprite(const std::string& name) {
     return;
   }
   for (std::size_t i : it->second) art_->request(i);
+  for (std::size_t i : it->second) art_waits_ += !art_->ready(i);
   for (std::size_t i : it->second) art_->finish(i);
   for (std::size_t i : it->second)
     if (!art_->taken(i)) take_image(i);
   if (art_->all_taken()) finish_art();
+}
+
+// Until a frame has ended the workers are busy with the first screen's own art: what is
+// warmed waits for it.
+void SdlRenderer::warm_sprites(const std::vector<std::string>& names) {
+  warm_.insert(warm_.end(), names.begin(), names.end());
+  if (!art_ || !ended_frame_) return;
+  for (const std::string& name : std::exchange(warm_, {}))
+    if (auto it = art_->by_name.find(name); it != art_->by_name.end())
+      for (std::size_t i : it->second) art_->warm(i);
+}
+
+bool SdlRenderer::holds_sprite(const std::string& name) const {
+  auto it = sprites_.find(name);
+  if (it == sprites_.end()) return false;
+  if (!art_) return true;
+  auto table = art_->by_name.find(name);
+  return table == art_->by_name.end() || it->second.size() >= table->second.size();
 }
 
 bool SdlRenderer::has_sprite(const std::string& name) {
@@ -106,13 +127,14 @@ bool SdlRenderer::set_image(const std::string& name, int frame, SDL_Surface* sur
   if (frames.size() <= std::size_t(frame)) frames.resize(frame + 1);
   if (frames[frame].texture) SDL_DestroyTexture(frames[frame].texture);
   frames[frame] = im;
-  dirty_ = true;
+  images_changed(name);
   return true;
 }
 
-bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& png) {
-  // The bytes come from the network: check the header before handing them to the decoder,
-  // and refuse pictures too large to be an avatar.
+namespace {
+// The bytes may come from the network: the header is checked before they reach the decoder,
+// and pictures too large to be an avatar are refused.
+bool png_header_fits(const std::string& png) {
   static const std::string kSignature = "\x89PNG\r\n\x1a\n";
   if (png.size() < 33 || png.compare(0, kSignature.size(), kSignature) != 0 || png.compare(12, 4, "IHDR") != 0)
     return false;
@@ -121,8 +143,42 @@ bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& pn
            (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
   };
   std::uint32_t w = be32(16), h = be32(20);
-  if (w == 0 || h == 0 || w > std::uint32_t(kMaxImageSide) || h > std::uint32_t(kMaxImageSide)) return false;
-  return adopt_sprite_surface(name, read_png_bounded(png, kMaxImageSide));
+  return w > 0 && h > 0 && w <= std::uint32_t(kMaxImageSide) && h <= std::uint32_t(kMaxImageSide);
+}
+}  // namespace
+
+bool SdlRenderer::load_sprite_png(const std::string& name, const std::string& png) {
+  return png_header_fits(png) && adopt_sprite_surface(name, read_png_bounded(png, kMaxImageSide));
+}
+
+bool SdlRenderer::load_sprite_png_later(const std::string& name, std::string png, double w, double h) {
+  if (!png_header_fits(png)) return false;
+  remove_sprite(name);  // and any picture still on its way for it
+  const int tw = int(std::lround(w * scale_)), th = int(std::lround(h * scale_));
+  auto decode = [png = std::make_shared<const std::string>(std::move(png)), tw, th] {
+    return shrink_surface(read_png_bounded(*png, kMaxImageSide), tw, th);
+  };
+  try {
+    sprites_later_.push_back({name, std::async(std::launch::async, off_frame(decode)), w});
+  } catch (const std::system_error&) {  // no thread to be had: decode here
+    std::promise<SDL_Surface*> now;
+    now.set_value(decode());
+    sprites_later_.push_back({name, now.get_future(), w});
+  }
+  return true;
+}
+
+void SdlRenderer::take_sprites_later() {
+  for (auto it = sprites_later_.begin(); it != sprites_later_.end();) {
+    if (it->surface.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    SDL_Surface* s = it->surface.get();
+    if (s && it->stale) SDL_FreeSurface(s);
+    if (s && !it->stale) set_image(it->name, 0, s, 0, 0, it->w > 0 ? s->w / it->w : 1);
+    it = sprites_later_.erase(it);
+  }
 }
 
 bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* surface) {
@@ -132,11 +188,21 @@ bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* sur
 }
 
 void SdlRenderer::remove_sprite(const std::string& name) {
+  for (PendingSprite& p : sprites_later_)
+    if (p.name == name) p.stale = true;
   auto old = sprites_.find(name);
   if (old == sprites_.end()) return;
   for (auto& im : old->second)
     if (im.texture) SDL_DestroyTexture(im.texture);
   sprites_.erase(old);
+  images_changed(name);
+}
+
+// New images for a sprite on the screen change what the same drawing shows; art warmed for
+// later changes nothing yet.
+void SdlRenderer::images_changed(const std::string& name) {
+  for (const DrawCall& op : ops_)
+    if (op.kind == DrawCall::Kind::sprite && op.sprite.sprite == name) dirty_ = true;
 }
 
 // [SECTION] sprites

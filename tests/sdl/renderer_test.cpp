@@ -259,5 +259,59 @@ TEST_F(Render, APngFromTheNetworkBecomesASpriteOrIsRefused) {
   EXPECT_FALSE(r.has_sprite("avatar_2"));
 }
 
+// A large picture for a small place (the share sheet's thumbnail): decoded and made its drawn
+// size off the frame, it is drawn from a later poll on; until then the name draws nothing, and
+// a picture given for the name meanwhile wins over one still on its way.
+TEST_F(Render, APictureDecodedOffTheFrameArrivesAtItsDrawnSize) {
+  TempDir dir;
+  auto png_of = [&](Uint8 r, Uint8 g, Uint8 b) {
+    SurfacePtr pic(SDL_CreateRGBSurfaceWithFormat(0, 320, 160, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_FillRect(pic.get(), nullptr, SDL_MapRGBA(pic->format, r, g, b, 255));
+    SDL_Rect corner{0, 0, 160, 80};  // a white quarter, to see the picture's shape kept
+    SDL_FillRect(pic.get(), &corner, SDL_MapRGBA(pic->format, 255, 255, 255, 255));
+    EXPECT_EQ(IMG_SavePNG(pic.get(), dir.file("pic.png").c_str()), 0);
+    return read_file(dir.file("pic.png"));
+  };
+  SdlRenderer& r = s().r();
+  SpriteDraw d;
+  d.sprite = "thumb";
+  d.x = 100, d.y = 100;
+  d.width = 80, d.height = 40;
+  auto lit = [](SDL_Surface* shot, int x, int y) {
+    Pixel p = pixel_at(shot, x, y);
+    return p.r || p.g || p.b;
+  };
+  auto arrived = [&] {
+    for (int i = 0; i < 2000; ++i, SDL_Delay(1)) {
+      r.poll_pictures();
+      if (SurfacePtr shot = draw(d); lit(shot.get(), 170, 130)) return shot;
+    }
+    return SurfacePtr();
+  };
+  ASSERT_TRUE(r.load_sprite_png_later("thumb", png_of(255, 0, 0), 80, 40));
+  EXPECT_FALSE(lit(draw(d).get(), 170, 130)) << "nothing before a poll has handed it over";
+  SurfacePtr red = arrived();
+  ASSERT_TRUE(red);
+  EXPECT_EQ(pixel_at(red.get(), 170, 130).r, 255);
+  EXPECT_EQ(pixel_at(red.get(), 170, 130).g, 0);
+  EXPECT_EQ(pixel_at(red.get(), 110, 110).g, 255);  // the white quarter, a quarter of the box
+  EXPECT_EQ(pixel_at(red.get(), 150, 110).g, 0);
+  Ink box = ink(red.get());
+  EXPECT_EQ(box.left, 100);
+  EXPECT_EQ(box.top, 100);
+  EXPECT_EQ(box.right, 180);
+  EXPECT_EQ(box.bottom, 140);
+
+  ASSERT_TRUE(r.load_sprite_png_later("thumb", png_of(0, 0, 255), 80, 40));
+  ASSERT_TRUE(r.load_sprite_png_later("thumb", png_of(0, 255, 0), 80, 40));
+  EXPECT_FALSE(lit(draw(d).get(), 170, 130)) << "the old picture goes at once";
+  ASSERT_TRUE(arrived());
+  for (int i = 0; i < 50; ++i, SDL_Delay(1)) r.poll_pictures();  // the blue one has long arrived too
+  SurfacePtr green = draw(d);
+  EXPECT_EQ(pixel_at(green.get(), 170, 130).g, 255);
+  EXPECT_EQ(pixel_at(green.get(), 170, 130).b, 0);
+  EXPECT_FALSE(r.load_sprite_png_later("thumb", "<html>not found</html>", 80, 40));
+}
+
 }  // namespace
 }  // namespace q::test

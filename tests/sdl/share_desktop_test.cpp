@@ -25,7 +25,7 @@ class DesktopShare : public ::testing::Test {
     Options o;
     o.save_dir = data.path;
     o.seed_given = true;
-    desktop = std::make_unique<Desktop>(o, WindowSize{640, 1136, true});
+    desktop = std::make_unique<Desktop>(o, WindowSize{640, 1136, hidden});
     desktop->start();
     desktop->frame();
     game().script([&] { game().goto_room("room0"); });
@@ -65,6 +65,7 @@ class DesktopShare : public ::testing::Test {
     const Dialog* d = game().dialogs().current();
     return d ? d->text : "";
   }
+  bool hidden = true;  // a hidden window draws only when its pixels are read
   TempDir home, data;
   std::optional<std::string> old_home, old_config;
   std::unique_ptr<Desktop> desktop;
@@ -85,6 +86,37 @@ TEST_F(DesktopShare, SaveToPicturesPutsTheShareImageInThePicturesFolderAndSaysSo
   EXPECT_EQ(picture->w, 640);
   EXPECT_EQ(picture->h, 1136);
   EXPECT_TRUE(std::filesystem::exists(data.file(kShareImageFile)));
+}
+
+// What a tap brings up (the share image's badge, the feed sheet's picture) is made while the
+// screen stands, so the frame of the tap waits for no art; the picture still holds the badge.
+class DesktopShareShown : public DesktopShare {
+ protected:
+  DesktopShareShown() { hidden = false; }
+};
+
+TEST_F(DesktopShareShown, TheArtATapBringsUpIsReadyBeforeTheTap) {
+  SdlRenderer& r = desktop->renderer();
+  EXPECT_TRUE(frames_until([&] { return r.holds_sprite(share_ban02::kSprite) && r.holds_sprite(DesktopFeedSheet::kPicture); }));
+  EXPECT_EQ(game().find<share_ban02>(), nullptr);  // not drawn yet
+  const long long waits = r.art_waits();
+  obj_sharefiarn* button = game().find<obj_sharefiarn>();
+  click(button->x, button->y);
+  EXPECT_EQ(r.art_waits(), waits);
+  ASSERT_TRUE(frames_until([&] { return desktop->share_sheet().open(); }));
+  SurfacePtr picture(IMG_Load(data.file(kShareImageFile).c_str()));
+  ASSERT_TRUE(picture);
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(picture.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  Pixel badge = pixel_at(argb.get(), 628, 1100);  // coral, in the corner
+  EXPECT_GT(badge.r, 0xC0);
+  EXPECT_LT(badge.g, 0x80);
+  click_sheet_button(desktop->share_sheet().sheet(), 2);
+
+  game().globals().Auth = 1;
+  help4* feed = game().find<help4>();
+  click(feed->x, feed->y);
+  EXPECT_TRUE(desktop->feed_sheet().open());
+  EXPECT_EQ(r.art_waits(), waits);
 }
 
 TEST_F(DesktopShare, CancelShowsNoMessage) {

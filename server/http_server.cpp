@@ -181,8 +181,8 @@ class Worker {
 };
 
 // [Session] ------------------------------------------------------------------------------
-// Reads with the socket's own non-blocking calls when epoll says it is readable, and writes
-// the reply at once: a request costs one read and one write, and its handler runs once.
+// Writes the reply at once, with the socket's own non-blocking call: a request costs one
+// read and one write, and one handler.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Worker& worker, tcp::socket socket, std::string address)
@@ -250,25 +250,22 @@ class Session : public std::enable_shared_from_this<Session> {
     wait();
   }
 
+  // Asio tries the read at once, then leaves it to the reactor, which makes it when epoll
+  // says there is something to read; waiting for readability instead would re-arm the
+  // descriptor with an epoll_ctl each time.
   void wait() {
-    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](boost::system::error_code ec) {
-      if (ec || self->phase_ != Phase::reading) return self->close();
-      self->on_readable();
-    });
-  }
-
-  void on_readable() {
     if (start_ > 0) {  // what is left of the buffer goes to its front
       std::memmove(in_.data(), in_.data() + start_, end_ - start_);
       end_ -= start_;
       start_ = 0;
     }
-    boost::system::error_code ec;
-    std::size_t n = socket_.read_some(net::buffer(in_.data() + end_, in_.size() - end_), ec);
-    if (ec == net::error::would_block || ec == net::error::try_again) return wait();
-    if (ec || n == 0) return close();  // hung up, or reset
-    end_ += n;
-    parse();
+    socket_.async_read_some(net::buffer(in_.data() + end_, in_.size() - end_),
+                            [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+                              // Hung up, reset, or closed by the sweep or the drain.
+                              if (ec || n == 0 || self->phase_ != Phase::reading) return self->close();
+                              self->end_ += n;
+                              self->parse();
+                            });
   }
 
   void parse() {

@@ -12,12 +12,19 @@ double RateLimiter::refill(const Bucket& b, std::int64_t now_ms) const {
 bool RateLimiter::take(const std::string& key, std::int64_t now_ms) {
   if (per_minute_ <= 0) return false;
   std::lock_guard lock(mu_);
-  // A full bucket says nothing a fresh one would not, so full ones are dropped now and
-  // then: the table stays as small as the set of recently active keys.
-  if (now_ms - last_sweep_ms_ > 60000) {
-    last_sweep_ms_ = now_ms;
-    for (auto it = buckets_.begin(); it != buckets_.end();)
-      it = refill(it->second, now_ms) >= per_minute_ ? buckets_.erase(it) : std::next(it);
+  // A full bucket says nothing a fresh one would not, so full ones are dropped: the table
+  // stays as small as the set of recently active keys. Two slots of the table a take, so no
+  // take ever waits for a walk over all of it (the callers answer requests).
+  for (int k = 0; k < 2 && !buckets_.empty(); ++k) {
+    std::size_t slot = sweep_at_++ % buckets_.bucket_count();
+    for (auto it = buckets_.begin(slot); it != buckets_.end(slot);) {
+      if (refill(it->second, now_ms) < per_minute_) {
+        ++it;
+        continue;
+      }
+      auto full = it++;
+      buckets_.erase(buckets_.find(full->first));
+    }
   }
   auto [it, fresh] = buckets_.try_emplace(key, Bucket{double(per_minute_), now_ms});
   Bucket& b = it->second;
@@ -26,6 +33,11 @@ bool RateLimiter::take(const std::string& key, std::int64_t now_ms) {
   if (b.tokens < 1.0) return false;
   b.tokens -= 1.0;
   return true;
+}
+
+std::size_t RateLimiter::keys() const {
+  std::lock_guard lock(mu_);
+  return buckets_.size();
 }
 
 }  // namespace q::server

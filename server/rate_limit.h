@@ -13,6 +13,7 @@ class RateLimiter {
   explicit RateLimiter(int per_minute) : per_minute_(per_minute) {}
   // Takes one token for `key` at time `now_ms`; false when the bucket is empty.
   bool take(const std::string& key, std::int64_t now_ms);
+  std::size_t keys() const;  // held now
 
  private:
   struct Bucket {
@@ -22,9 +23,9 @@ class RateLimiter {
   double refill(const Bucket& b, std::int64_t now_ms) const;
 
   int per_minute_;
-  std::mutex mu_;
+  mutable std::mutex mu_;
   std::unordered_map<std::string, Bucket> buckets_;
-  std::int64_t last_sweep_ms_ = 0;
+  std::size_t sweep_at_ = 0;  // the next slot of the table to look at
 };
 
 }  // namespace q::server

@@ -31,7 +31,8 @@ target_link_libraries(quillaro_submit_reference PRIVATE SQLite::SQLite3)
 
 add_executable(quillaro_server_tests tests/server/server_test.cpp tests/server/abuse_test.cpp
   tests/server/deadline_test.cpp tests/server/e2e_test.cpp tests/server/http_test.cpp
-  tests/server/static_site_test.cpp tests/server/group_commit_test.cpp tests/server/top_list_test.cpp)
+  tests/server/static_site_test.cpp tests/server/group_commit_test.cpp tests/server/top_list_test.cpp
+  tests/server/rate_limit_test.cpp)
 target_link_libraries(quillaro_server_tests PRIVATE quillaro_server_core Boost::headers
   GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(quillaro_server_tests PRIVATE

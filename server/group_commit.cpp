@@ -26,10 +26,7 @@ GroupCommit::~GroupCommit() {
   committer_.join();
   teller_.join();
   watcher_.join();
-  for (auto& [batch, rows] : ran_) {
-    if (!rows.empty()) committed_(rows);
-    for (auto& w : batch) tell(*w, w->error);
-  }
+  for (auto& [batch, rows] : ran_) report(batch, rows);
   auto gone = std::make_exception_ptr(StorageUnavailable("database closed"));
   for (auto& w : waiting_) tell(*w, gone);
 }
@@ -112,9 +109,22 @@ void GroupCommit::commit_loop() {
         if (!w->error) w->error = std::current_exception();
     }
     lock.lock();
+    // With nothing waiting to run, and nothing before it to tell, the batch is told from here
+    // at once rather than after a hand-over.
+    if (queue_.empty() && ran_.empty() && teller_idle_) {
+      lock.unlock();
+      report(batch, rows);
+      lock.lock();
+      continue;
+    }
     ran_.emplace_back(std::move(batch), std::move(rows));
     if (std::exchange(teller_idle_, false)) tell_cv_.notify_one();
   }
+}
+
+void GroupCommit::report(Batch& batch, const Rows& rows) {
+  if (!rows.empty()) committed_(rows);
+  for (auto& w : batch) tell(*w, w->error);
 }
 
 void GroupCommit::tell_loop() {
@@ -125,8 +135,7 @@ void GroupCommit::tell_loop() {
     auto [batch, rows] = std::move(ran_.front());
     ran_.pop_front();
     lock.unlock();
-    if (!rows.empty()) committed_(rows);
-    for (auto& w : batch) tell(*w, w->error);
+    report(batch, rows);
     lock.lock();
   }
 }

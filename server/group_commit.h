@@ -69,6 +69,7 @@ class GroupCommit {
   void commit_loop();
   void tell_loop();   // passes a batch's news on while the next batch runs
   void watch_loop();  // tells writes past their deadline, even while a batch hangs
+  void report(Batch& batch, const Rows& rows);  // the list first, then each writer
   static void tell(Write& w, std::exception_ptr error);
 
   Runner runner_;

@@ -139,12 +139,13 @@ void SdlRenderer::follow_window() {
 }
 
 // Images on their way (taken a few a frame once a frame has been drawn; before that the first
-// drawing waits for them), a new scale waiting for the size to hold (followed only while the
-// window shows), pictures being encoded.
+// drawing waits for them) or still to be warmed, a new scale waiting for the size to hold
+// (followed only while the window shows), pictures being encoded or decoded.
 bool SdlRenderer::busy() const {
   const bool shown = window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
-  return (art_ && frames_drawn_ > 0 && art_->outstanding()) ||
-         (shown && wanted_scale_ != scale_ && settle_ < kSettleFrames) || !pictures_.empty();
+  return (art_ && ((frames_drawn_ > 0 && art_->outstanding()) || !warm_.empty())) ||
+         (shown && wanted_scale_ != scale_ && settle_ < kSettleFrames) || !pictures_.empty() ||
+         !sprites_later_.empty();
 }
 
 void SdlRenderer::set_scale(double scale) {

@@ -7,7 +7,8 @@
 //    screen pixel (settled after a resize); at or below 1:1 the 640 x 1136 target is scaled
 //    down once. The game, screenshots and canvases see 640 x 1136 screen pixels throughout.
 //  - sprites: art/*.svg rasterised on SDL threads when first drawn, the frame waiting for
-//    them; frame, origin, alpha, blend, scale (negative flips) and angle.
+//    them, or ahead of that when warmed; frame, origin, alpha, blend, scale (negative flips)
+//    and angle. Pictures from PNG: at once, or decoded and sized off the frame.
 //  - text: TextEngine layouts rasterised once into a white texture and tinted per draw; a
 //    bounded least-recently-used cache keeps them (outlined text draws one texture nine times).
 //  - rect; round_rect from pre-rendered smooth corners; canvases (drawn at once, 1:1); PNGs.

@@ -72,8 +72,12 @@ void SdlRenderer::need_sprite(const std::string& name) {
 // Until a frame has ended the workers are busy with the first screen's own art: what is
 // warmed waits for it.
 void SdlRenderer::warm_sprites(const std::vector<std::string>& names) {
+  if (!art_) {  // every image is a texture already
+    warm_.clear();
+    return;
+  }
   warm_.insert(warm_.end(), names.begin(), names.end());
-  if (!art_ || !ended_frame_) return;
+  if (!ended_frame_) return;
   for (const std::string& name : std::exchange(warm_, {}))
     if (auto it = art_->by_name.find(name); it != art_->by_name.end())
       for (std::size_t i : it->second) art_->warm(i);

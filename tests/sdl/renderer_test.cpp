@@ -289,6 +289,7 @@ TEST_F(Render, APictureDecodedOffTheFrameArrivesAtItsDrawnSize) {
     return SurfacePtr();
   };
   ASSERT_TRUE(r.load_sprite_png_later("thumb", png_of(255, 0, 0), 80, 40));
+  EXPECT_TRUE(r.busy()) << "an idle game must not sleep before the picture is handed over";
   EXPECT_FALSE(lit(draw(d).get(), 170, 130)) << "nothing before a poll has handed it over";
   SurfacePtr red = arrived();
   ASSERT_TRUE(red);
@@ -308,6 +309,7 @@ TEST_F(Render, APictureDecodedOffTheFrameArrivesAtItsDrawnSize) {
   ASSERT_TRUE(arrived());
   for (int i = 0; i < 50; ++i, SDL_Delay(1)) r.poll_pictures();  // the blue one has long arrived too
   SurfacePtr green = draw(d);
+  EXPECT_FALSE(r.busy());
   EXPECT_EQ(pixel_at(green.get(), 170, 130).g, 255);
   EXPECT_EQ(pixel_at(green.get(), 170, 130).b, 0);
   EXPECT_FALSE(r.load_sprite_png_later("thumb", "<html>not found</html>", 80, 40));

@@ -130,9 +130,13 @@ void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
 
 void SdlAudio::play(const std::string& sound, int priority, bool loop) {
   if (!usable_) return;
-  if (!device_ && !open()) {
-    usable_ = false;  // the device has gone: the game plays on without sound
-    return;
+  if (!device_) {
+    // Held by another program, or switching: this sound is lost, not every later one.
+    if (SDL_GetTicks64() < retry_at_) return;
+    if (!open()) {
+      retry_at_ = SDL_GetTicks64() + kRetryAfterMs;
+      return;
+    }
   }
   if (synthesised_.valid()) sounds_ = synthesised_.get();
   auto it = sounds_.find(sound);

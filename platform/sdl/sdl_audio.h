@@ -55,8 +55,10 @@ class SdlAudio : public Audio {
   // [Rest] An open device's thread wakes some forty times a second even in silence. An idle
   // game lets it rest: rest() closes it once nothing has sounded for kRestAfterMs (now given
   // in SDL ticks) and returns 0; before then it returns the ms left to wait. The next play()
-  // opens it again. 0 too when there is nothing to close.
+  // opens it again. 0 too when there is nothing to close. A device that cannot be had again
+  // then is asked for by the sounds that come after kRetryAfterMs, not at every sound.
   static constexpr Uint64 kRestAfterMs = 1000;
+  static constexpr Uint64 kRetryAfterMs = 1000;
   Uint64 rest(Uint64 now_ms);
   bool resting() const { return usable_ && !device_; }
 
@@ -68,6 +70,7 @@ class SdlAudio : public Audio {
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
   Uint64 quiet_at_ = 0;  // SDL ticks when the last sound started ends (or the device opened)
+  Uint64 retry_at_ = 0;  // SDL ticks from which a device that could not be opened is asked for again
   // The sounds are synthesised on another thread while the game starts; the first play
   // waits for them.
   std::future<std::map<std::string, SoundMixer::Samples>> synthesised_;

@@ -84,6 +84,32 @@ TEST(Sounds, TheDeviceRestsOnlyAfterTheLastSoundAndWakesForTheNext) {
   EXPECT_GT(audio.rest(SDL_GetTicks64()), 0u);  // awake a while after the sound
 }
 
+// A device that cannot be had again for a moment after a rest (another program holds it, a
+// headset is switching) leaves the game silent only for that moment: a later sound opens it.
+TEST(Sounds, ADeviceMissingAtOneWakeIsOpenedAgainByALaterSound) {
+  TempDir dir;
+  const std::string out = dir.file("out.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);  // SDL's file "device", opened anew at each open
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    SdlAudio audio;
+    ASSERT_TRUE(audio.has_device());
+    ASSERT_EQ(audio.rest(SDL_GetTicks64() + 2 * SdlAudio::kRestAfterMs), 0u);
+    ASSERT_TRUE(audio.resting());
+    const std::string gone = dir.file("no_such_folder/out.raw");
+    setenv("SDL_DISKAUDIOFILE", gone.c_str(), 1);
+    audio.play("sound0", 10, false);
+    EXPECT_EQ(audio.started(), 0);  // nothing to play it on
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    SDL_Delay(Uint32(SdlAudio::kRetryAfterMs + 50));
+    audio.play("sound0", 10, false);
+    EXPECT_EQ(audio.started(), 1);
+    EXPECT_EQ(audio.playing(), 1);
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 TEST(Sounds, WithoutASoundDevicePlayingIsSilent) {
   setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   {

@@ -1,5 +1,6 @@
-// Sections: [Context] what the workers share · [Worker] accepting, the drain · [Session] one
-// connection's read, answer and write · [serve] start and exit.
+// Sections: [Context] what the workers share · [Worker] accepting, the time-limit sweep, the
+// request log, the drain · [Session] one connection's read, answer and write · [serve] start
+// and exit.
 #include "server/http_server.h"
 
 #include <pthread.h>

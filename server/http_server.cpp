@@ -564,6 +564,18 @@ std::string endpoint_text(const tcp::endpoint& ep) {
 }  // namespace
 
 // [serve] --------------------------------------------------------------------------------
+namespace {
+void stopping_signals(int how) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  pthread_sigmask(how, &set, nullptr);
+}
+}  // namespace
+
+void hold_stopping_signals() { stopping_signals(SIG_BLOCK); }
+
 int serve(Service& service, const ListenOptions& opt, Metrics& metrics) {
   boost::system::error_code ec;
   auto addr = net::ip::make_address(opt.host, ec);
@@ -624,10 +636,13 @@ int serve(Service& service, const ListenOptions& opt, Metrics& metrics) {
       pthread_setname_np(pthread_self(), "quillaro-http");  // for top and perf
       w->run();
     });
+  stopping_signals(SIG_UNBLOCK);  // here only: every other thread was started holding them
   main_ioc.run();
   for (auto& t : threads) t.join();
   // From here the process only winds down: a second SIGTERM (a supervisor repeating itself)
-  // must not kill it half-way, as the default action would once the signal set is gone.
+  // must not kill it half-way, as the default action would once the signal set is gone. Held
+  // back meanwhile, it waits, and is dropped once ignored.
+  stopping_signals(SIG_BLOCK);
   signals.clear();
   std::signal(SIGTERM, SIG_IGN);
   std::signal(SIGINT, SIG_IGN);

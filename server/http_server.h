@@ -34,4 +34,9 @@ struct ListenOptions {
 // acknowledged.
 int serve(Service& service, const ListenOptions& opt, Metrics& metrics);
 
+// Holds SIGTERM and SIGINT back from the calling thread and every thread it starts from now
+// on; `serve` alone takes them. Call before the first thread starts, so that no thread can
+// take a stopping signal's default action while the server winds down.
+void hold_stopping_signals();
+
 }  // namespace q::server

@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
     // Writes go in batches on one connection; the others serve the list's refresh and the
     // health check, and four keep many servers within PostgreSQL's usual 100.
     Metrics metrics;
+    hold_stopping_signals();  // before the storage starts its threads
     auto store = open_storage(db, storage);
     store->report_to(&metrics, debug_log);
     config.metrics = &metrics;

@@ -11,6 +11,7 @@
 #include "puzzle/tiles.h"
 #include "store/object9.h"
 #include "store/save_store.h"
+#include "tests/board_taps.h"
 #include "tests/harness.h"
 
 namespace q {
@@ -82,15 +83,7 @@ int play_through(const std::string& land) {
   while (g.room() == "room0") {
     // The rating prompt asks at every fiftieth Thai level; a player says no and plays on.
     if (g.dialogs().answer_native(1)) h.run_frames(1);
-    obj_control* c = g.find<obj_control>();
-    for (obj_aws* slot : c->aws) {
-      if (slot->on != 0) continue;
-      for (obj_key* k : c->show)
-        if (k->on == 0 && k->key == slot->key) {
-          h.tap(*k);
-          break;
-        }
-    }
+    test::tap_the_answer(h, *g.find<obj_control>());
     btn_win* banner = g.find<btn_win>();
     if (!banner) return -1;
     h.tap(*banner);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "../board_taps.h"
 #include "../harness.h"
 #include "../screens/screens_util.h"
 #include "platform/draw_list.h"
@@ -58,14 +59,7 @@ std::string everything(test::Harness& h) {
 void solve(test::Harness& h) {
   obj_control* c = h.game().find<obj_control>();
   ASSERT_NE(c, nullptr);
-  for (obj_aws* slot : c->aws) {
-    if (slot->on != 0) continue;
-    for (obj_key* k : c->show)
-      if (k->on == 0 && k->key == slot->key) {
-        h.tap(*k);
-        break;
-      }
-  }
+  tap_the_answer(h, *c);
   h.game().frame();
   ASSERT_NE(h.game().find<btn_win>(), nullptr) << "the board was not solved by its own keys";
 }

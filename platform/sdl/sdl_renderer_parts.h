@@ -27,6 +27,8 @@ inline constexpr int kMaxImageSide = 4096;  // a picture from the network larger
 // cannot be shrunk): halved while at least twice too large, each halving averaging 2 x 2
 // pixels, then stretched the rest of the way. ARGB8888 only.
 SDL_Surface* shrink_surface(SDL_Surface* s, int w, int h);
+// `s` made exactly w x h: shrunk as above, or stretched up. ARGB8888 only.
+SDL_Surface* fit_surface(SDL_Surface* s, int w, int h);
 
 // `work` for a thread that SDL did not make: SDL frees what it keeps per thread (its error
 // text) by itself only on threads of its own.

@@ -153,6 +153,12 @@ class SdlRenderer : public Renderer {
     int w = 0, h = 0;
     double density = 1;  // texture pixels per screen pixel
     double origin_x = 0, origin_y = 0;
+    bool opaque = false;  // drawn at full alpha, copied without blending
+  };
+  // What the art loader knows of an image: opaque, and soft (made from fewer pixels than it
+  // is drawn at, with no detail finer than those: enlarged without interpolation).
+  struct ImageKind {
+    bool opaque, soft;  // no initialisers: a default argument of {} is all false
   };
   struct TextBlock {
     SDL_Texture* texture = nullptr;
@@ -171,7 +177,8 @@ class SdlRenderer : public Renderer {
   void take_image(std::size_t i);
   void finish_art();
   void need_sprite(const std::string& name);
-  bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density);
+  bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density,
+                 ImageKind kind = {});
   void images_changed(const std::string& name);
   void follow_window();
   void set_scale(double scale);

@@ -151,7 +151,9 @@ class SdlRenderer : public Renderer {
   struct Image {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
-    double density = 1;  // texture pixels per screen pixel
+    // The size it is drawn at, in screen pixels: the texture's own, rounded to whole pixels,
+    // would lose up to half a texture pixel (several screen pixels for soft art).
+    double screen_w = 0, screen_h = 0;
     double origin_x = 0, origin_y = 0;
     bool opaque = false;  // drawn at full alpha, copied without blending
   };
@@ -177,8 +179,8 @@ class SdlRenderer : public Renderer {
   void take_image(std::size_t i);
   void finish_art();
   void need_sprite(const std::string& name);
-  bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density,
-                 ImageKind kind = {});
+  bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double screen_w,
+                 double screen_h, ImageKind kind = {});
   void images_changed(const std::string& name);
   void follow_window();
   void set_scale(double scale);

@@ -31,10 +31,11 @@ void SdlRenderer::take_art(bool wait_all, int most) {
 void SdlRenderer::take_image(std::size_t i) {
   ArtLoader& loader = *art_;
   auto& im = loader.images[i];
-  double density = im.surface && im.width > 0 ? double(im.surface->w) / im.width : loader.scale;
+  double sw = im.width, sh = im.height;
+  if (im.surface && (sw <= 0 || sh <= 0)) sw = im.surface->w / loader.scale, sh = im.surface->h / loader.scale;
   bool had = sprites_.count(im.name) > 0;  // at another scale: not missing
   ImageKind kind{im.opaque, im.density < 1};
-  if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y, density, kind) && !had)
+  if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y, sw, sh, kind) && !had)
     missing_art_.push_back(im.path);
   im.surface = nullptr;  // set_image has freed it
   loader.take(i);
@@ -106,6 +107,7 @@ bool SdlRenderer::add_svg_sprite(const std::string& name, int frame, const std::
   SDL_RWops* in = SDL_RWFromConstMem(svg.data(), int(svg.size()));
   SDL_Surface* surface = in ? IMG_LoadSVG_RW(in) : nullptr;
   if (in) SDL_RWclose(in);
+  const double sw = surface ? surface->w : 0, sh = surface ? surface->h : 0;
   if (surface && scale_ != 1) {
     int w = int(std::lround(surface->w * scale_)), h = int(std::lround(surface->h * scale_));
     SDL_FreeSurface(surface);
@@ -113,11 +115,11 @@ bool SdlRenderer::add_svg_sprite(const std::string& name, int frame, const std::
     surface = in ? IMG_LoadSizedSVG_RW(in, w, h) : nullptr;
     if (in) SDL_RWclose(in);
   }
-  return set_image(name, frame, surface, ox, oy, scale_);
+  return set_image(name, frame, surface, ox, oy, sw, sh);
 }
 
 bool SdlRenderer::set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy,
-                            double density, ImageKind kind) {
+                            double screen_w, double screen_h, ImageKind kind) {
   if (!surface) return false;
   // Opaque art in the window's own format is copied into it without a conversion per pixel.
   if (kind.opaque && direct_) {
@@ -126,7 +128,8 @@ bool SdlRenderer::set_image(const std::string& name, int frame, SDL_Surface* sur
       if (SDL_Surface* same = SDL_ConvertSurfaceFormat(surface, format, 0)) SDL_FreeSurface(std::exchange(surface, same));
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surface);
-  Image im{t, surface->w, surface->h, density > 0 ? density : 1, ox, oy, kind.opaque};
+  Image im{t, surface->w, surface->h, screen_w > 0 ? screen_w : surface->w, screen_h > 0 ? screen_h : surface->h,
+           ox, oy, kind.opaque};
   SDL_FreeSurface(surface);
   if (!t || frame < 0) {
     if (t) SDL_DestroyTexture(t);
@@ -187,7 +190,8 @@ void SdlRenderer::take_sprites_later() {
     }
     SDL_Surface* s = it->surface.get();
     if (s && it->stale) SDL_FreeSurface(s);
-    if (s && !it->stale) set_image(it->name, 0, s, 0, 0, it->w > 0 ? s->w / it->w : 1);
+    const double w = it->w > 0 ? it->w : s ? s->w : 0;
+    if (s && !it->stale) set_image(it->name, 0, s, 0, 0, w, s->h * w / s->w);
     it = sprites_later_.erase(it);
   }
 }
@@ -195,7 +199,7 @@ void SdlRenderer::take_sprites_later() {
 bool SdlRenderer::adopt_sprite_surface(const std::string& name, SDL_Surface* surface) {
   if (!surface) return false;
   remove_sprite(name);
-  return set_image(name, 0, surface, 0, 0, 1);
+  return set_image(name, 0, surface, 0, 0, surface->w, surface->h);
 }
 
 void SdlRenderer::remove_sprite(const std::string& name) {
@@ -235,13 +239,13 @@ void SdlRenderer::draw_sprite_now(const SpriteDraw& d, double k) {
   SDL_SetTextureAlphaMod(im.texture, a);
   if (im.opaque) SDL_SetTextureBlendMode(im.texture, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   double sx = std::abs(d.scale_x), sy = std::abs(d.scale_y);
-  double w = im.w / im.density, h = im.h / im.density;  // in screen pixels
+  double w = im.screen_w, h = im.screen_h;
   if (d.width > 0 && d.height > 0 && w > 0 && h > 0) sx = d.width / w, sy = d.height / h;
   // The origin, measured in the image as it is drawn (mirrored when the scale is negative).
   double ox = (d.scale_x < 0 ? w - im.origin_x : im.origin_x) * sx;
   double oy = (d.scale_y < 0 ? h - im.origin_y : im.origin_y) * sy;
   int flip = (d.scale_x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (d.scale_y < 0 ? SDL_FLIP_VERTICAL : 0);
-  if (d.angle == 0 && flip == 0 && sx == 1 && sy == 1 && k == im.density) {
+  if (d.angle == 0 && flip == 0 && sx == 1 && sy == 1 && im.w == std::lround(w * k) && im.h == std::lround(h * k)) {
     // The common case stays on whole pixels, so art made at this scale is copied exactly.
     SDL_Rect dst{int(std::lround((d.x - ox) * k)), int(std::lround((d.y - oy) * k)), im.w, im.h};
     SDL_RenderCopy(r_, im.texture, nullptr, &dst);

@@ -1,5 +1,10 @@
 // What the desktop draws and presents: the renderer it picks, unchanged frames skipped, and the
 // screen at the window's pixel scale while the game keeps its 640 x 1136 screen pixels.
+#include <SDL2/SDL_image.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "app/desktop.h"
 #include "app/desktop_app.h"
 #include "puzzle/tiles.h"
@@ -194,6 +199,61 @@ TEST_F(Window, AWiderWindowDrawsTheScreenBetweenBars) {
   EXPECT_NEAR(card.left, 16, 1);
   EXPECT_NEAR(card.right, 304, 1);
   EXPECT_EQ(pixel_at(shown.get(), 2, 560).b, 0x4A);  // the screen's clear colour, not a bar's
+}
+
+// The default window on a display 1024 pixels high is 518 wide: a scale of 0.809375, at which
+// art is made a whole number of pixels that is not quite the scale times its size.
+TEST_F(Window, AtAnOddScaleArtIsCopiedAsMadeAndSoftArtStillCoversTheScreen) {
+  open(518, 921);
+  const double k = r().pixel_scale();
+  ASSERT_DOUBLE_EQ(k, 518.0 / 640);
+  const Color magenta{255, 0, 255, 255};
+  // The key as rasterised at this scale, pixel for pixel, not squeezed into a pixel less.
+  const Sprite* key = find_sprite("spr_key");
+  ASSERT_NE(key, nullptr);
+  r().begin_frame(magenta);
+  r().sprite(SpriteDraw{.sprite = "spr_key", .x = 100, .y = 300});
+  r().end_frame();
+  SurfacePtr shown(r().read_target());
+  std::ifstream in(find_art_folder() + "/spr_key.svg", std::ios::binary);
+  std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
+  const int tw = int(std::lround(key->width * k)), th = int(std::lround(key->height * k));
+  SurfacePtr art(SDL_ConvertSurfaceFormat(IMG_LoadSizedSVG_RW(rw, tw, th), SDL_PIXELFORMAT_ARGB8888, 0));
+  SDL_RWclose(rw);
+  ASSERT_TRUE(shown && art);
+  SurfacePtr want(SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, SDL_PIXELFORMAT_ARGB8888));
+  SDL_FillRect(want.get(), nullptr, SDL_MapRGB(want->format, 255, 0, 255));
+  SDL_Rect at{int(std::lround((100 - key->origin_x) * k)), int(std::lround((300 - key->origin_y) * k)), tw, th};
+  SDL_BlitSurface(art.get(), nullptr, want.get(), &at);
+  int off = 0;
+  for (int y = at.y - 2; y < at.y + th + 2; ++y)
+    for (int x = at.x - 2; x < at.x + tw + 2; ++x) {
+      Pixel a = pixel_at(shown.get(), x, y), b = pixel_at(want.get(), x, y);
+      off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+    }
+  EXPECT_EQ(off, 0) << "of " << tw * th << " pixels";
+  // The backdrop, made from a quarter of the pixels, reaches the screen's last row: in the
+  // window, and in a 640 x 1136 canvas (the share image's).
+  r().begin_frame(magenta);
+  r().sprite(SpriteDraw{.sprite = "spr_backdrop"});
+  r().end_frame();
+  shown.reset(r().read_target());
+  ASSERT_TRUE(shown);
+  for (int x : {0, shown->w / 2, shown->w - 1}) {
+    Pixel p = pixel_at(shown.get(), x, shown->h - 1);
+    EXPECT_FALSE(p.r == 255 && p.g == 0 && p.b == 255) << "window column " << x;
+  }
+  int canvas = r().create_canvas(640, 1136);
+  r().begin_canvas(canvas);
+  r().sprite(SpriteDraw{.sprite = "spr_backdrop"});
+  r().end_canvas();
+  std::string png = r().canvas_png(canvas, 0, 0, 640, 1136);
+  r().free_canvas(canvas);
+  SurfacePtr drawn(SDL_ConvertSurfaceFormat(IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1),
+                                            SDL_PIXELFORMAT_ARGB8888, 0));
+  ASSERT_TRUE(drawn);
+  for (int y : {1131, 1135}) EXPECT_EQ(pixel_at(drawn.get(), 320, y).a, 255) << "canvas row " << y;
 }
 
 TEST_F(Window, ResizingSettlesOnTheNewScale) {

@@ -119,9 +119,9 @@ bool Desktop::use_one_malloc_arena() {
 #endif
 }
 
-// The pixel scale the renderer will choose, before the window exists: the art the preload
-// makes at another scale is made again. A window of the default size is at most the screen's
-// height, so 1 is right for it wherever the window is not drawn into straight.
+// The pixel scale the renderer will choose, before SDL's video is up: the art the preload
+// makes at another scale is made again. The default size is known only from the display, so
+// for it the preload is begun again at the scale of that size once the video is up.
 double Desktop::guessed_pixel_scale(WindowSize size) {
   if (size.w <= 0 || size.h <= 0) return 1;
   return window_pixel_scale(size.w, size.h, kScreenWidth, kScreenHeight, software_first());
@@ -143,6 +143,7 @@ Desktop::Desktop(const Options& options, WindowSize size)
     h = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? std::min(kScreenHeight, usable.h * 9 / 10) : 960;
     w = h * kScreenWidth / kScreenHeight;
   }
+  preload_->retarget(window_pixel_scale(w, h, kScreenWidth, kScreenHeight, software_first()));
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (size.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   window_ = SDL_CreateWindow("Quillaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());

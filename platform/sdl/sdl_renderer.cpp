@@ -24,12 +24,24 @@ std::string find_art_folder() {
 }
 
 RendererPreload::RendererPreload(const std::string& art_folder, double scale, const std::vector<std::string>& warm)
-    : art_(std::make_unique<ArtLoader>(art_folder, scale)), scale_(scale) {
-  for (const std::string& name : warm)
-    if (auto it = art_->by_name.find(name); it != art_->by_name.end())
-      for (std::size_t i : it->second) art_->request(i);
+    : art_(std::make_unique<ArtLoader>(art_folder, scale)), warm_(warm), scale_(scale) {
+  ask_warm();
   fonts_ = SDL_CreateThread(open_fonts, "fonts", this);
   if (!fonts_) open_fonts(this);
+}
+
+void RendererPreload::retarget(double scale) {
+  if (!art_ || art_->scale == scale) return;
+  std::string folder = art_->folder;
+  art_.reset();  // its workers end first
+  art_ = std::make_unique<ArtLoader>(folder, scale);
+  ask_warm();
+}
+
+void RendererPreload::ask_warm() {
+  for (const std::string& name : warm_)
+    if (auto it = art_->by_name.find(name); it != art_->by_name.end())
+      for (std::size_t i : it->second) art_->request(i);
 }
 
 RendererPreload::~RendererPreload() { take_text(); }
@@ -83,6 +95,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
                     : 1),
       art_folder_(art_folder), art_(preload ? std::move(preload->art_) : nullptr),
       text_(preload ? preload->take_text() : nullptr) {
+  preload_wasted_ = art_ && art_->scale != scale_;
   if (!art_ || art_->scale != scale_) art_ = std::make_unique<ArtLoader>(art_folder_, scale_);
   if (!art_->unreadable.empty()) {
     std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", art_->unreadable.size(),

@@ -56,14 +56,18 @@ class RendererPreload {
   explicit RendererPreload(const std::string& art_folder = find_art_folder(), double scale = 1,
                            const std::vector<std::string>& warm = {});
   ~RendererPreload();
+  // The art begun again for the scale the window will have, once that is known better.
+  void retarget(double scale);
   RendererPreload(const RendererPreload&) = delete;
   RendererPreload& operator=(const RendererPreload&) = delete;
 
  private:
   friend class SdlRenderer;
   static int open_fonts(void* self);
+  void ask_warm();
   std::unique_ptr<TextEngine> take_text();
   std::unique_ptr<ArtLoader> art_;
+  std::vector<std::string> warm_;
   double scale_;
   std::unique_ptr<TextEngine> text_;
   SDL_Thread* fonts_ = nullptr;
@@ -116,6 +120,8 @@ class SdlRenderer : public Renderer {
   bool holds_sprite(const std::string& name) const;
   // How many images frames have had to wait for (rasterised, or finished, while they waited).
   long long art_waits() const { return art_waits_; }
+  // Whether the art a preload began was for another scale, and made again.
+  bool preload_wasted() const { return preload_wasted_; }
   // A picture decoded elsewhere becomes the only frame of a sprite, origin top-left; the
   // surface is taken (and freed) either way.
   bool adopt_sprite_surface(const std::string& name, SDL_Surface* surface);
@@ -216,6 +222,7 @@ class SdlRenderer : public Renderer {
   std::vector<std::string> missing_art_;
   std::vector<std::string> warm_;  // sprites to warm once the first frame has ended
   long long art_waits_ = 0;
+  bool preload_wasted_ = false;
   bool ended_frame_ = false;
   std::map<int, SDL_Texture*> corners_;  // a white disc of each radius, cut into four corners
   std::map<int, Canvas> canvases_;

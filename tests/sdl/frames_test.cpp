@@ -256,6 +256,17 @@ TEST_F(Window, AtAnOddScaleArtIsCopiedAsMadeAndSoftArtStillCoversTheScreen) {
   for (int y : {1131, 1135}) EXPECT_EQ(pixel_at(drawn.get(), 320, y).a, 255) << "canvas row " << y;
 }
 
+// The art of the first screen is begun before the window exists, at the scale the window will
+// have: for a window of a given size, and for the default one, whose size the display decides.
+TEST(FirstArt, IsMadeOnceAtTheWindowsScale) {
+  for (WindowSize size : {WindowSize{}, WindowSize{518, 921, false}, WindowSize{640, 1136, false}}) {
+    TempDir dir;
+    auto desktop = started_desktop(dir, size);
+    EXPECT_FALSE(desktop->renderer().preload_wasted())
+        << size.w << " x " << size.h << " at " << desktop->renderer().pixel_scale();
+  }
+}
+
 TEST_F(Window, ResizingSettlesOnTheNewScale) {
   open(640, 1136);
   SDL_SetWindowSize(desktop->window(), 960, 1704);

@@ -271,28 +271,138 @@ def line(out, figure, page, ref, unit, goal):
 
 def report(results):
     out = ['web benchmarks (median of %d runs each; page / reference):' % results['runs']]
-    ff = results['first_frame_ms']
-    line(out, 'cold start: first frame', ff['game'], ff['minimal'], 'ms', '<= 1.2 x')
-    idle = results['idle']
-    for screen in ('home', 'board'):
-        for what, label in (('browser', 'whole browser'), ('renderer', 'renderer process')):
-            line(out, 'idle CPU, %s: %s' % (screen, label), idle[screen][what] * 100, idle['minimal'][what] * 100,
-                 '%core', '<= 1.5 x')
-    for screen in ('home', 'board'):
-        line(out, 'peak memory, %s: renderer VmHWM' % screen, idle[screen]['renderer_peak_mb'],
-             idle['minimal']['renderer_peak_mb'], 'MB', '<= 2 x')
-        line(out, 'memory, %s: JS heap + wasm' % screen, idle[screen]['heap_mb'], idle['minimal']['heap_mb'], 'MB', '')
-    for name, tap in results['taps'].items():
-        line(out, 'tap on %s: longest task' % name, tap['ms'], BUDGET_MS, 'ms', '<= 1 frame (%s)' % tap['task'])
-    b = results['bytes']
-    out.append('  bytes over the wire: first visit %d (budget %d), second visit %d'
-               % (b['first_visit'], b['budget_first'], b['second_visit']))
-    f = results['board_frames_ms']
-    out.append('  board animation frames: %d, median %.2f ms, p95 %.2f, max %.2f (budget %.2f)'
-               % (f['frames'], f['median'], f['p95'], f['max'], BUDGET_MS))
-    st = results['still_screen']
-    out.append('  still screen: %d animation frames, %d drawn in 2 s' % (st['frames'], st['frames_drawn_in_2s']))
+    if 'first_frame_ms' in results:
+        ff = results['first_frame_ms']
+        line(out, 'cold start: first frame', ff['game'], ff['minimal'], 'ms', '<= 1.2 x')
+    if 'idle' in results:
+        idle = results['idle']
+        for screen in ('home', 'board'):
+            for what, label in (('browser', 'whole browser'), ('renderer', 'renderer process')):
+                line(out, 'idle CPU, %s: %s' % (screen, label), idle[screen][what] * 100,
+                     idle['minimal'][what] * 100, '%core', '<= 1.5 x')
+        for screen in ('home', 'board'):
+            line(out, 'peak memory, %s: renderer VmHWM' % screen, idle[screen]['renderer_peak_mb'],
+                 idle['minimal']['renderer_peak_mb'], 'MB', '<= 2 x')
+            line(out, 'memory, %s: JS heap + wasm' % screen, idle[screen]['heap_mb'], idle['minimal']['heap_mb'],
+                 'MB', '-')
+    for name, tap in results.get('taps', {}).items():
+        line(out, 'tap on %s: longest task' % name, tap['ms'], BUDGET_MS, 'ms', '<= 1 frame; a %s' % tap['task'])
+    if 'bytes' in results:
+        b = results['bytes']
+        out.append('  bytes over the wire: first visit %d (budget %d), second visit %d'
+                   % (b['first_visit'], b['budget_first'], b['second_visit']))
+    if 'board_frames_ms' in results:
+        f, st = results['board_frames_ms'], results['still_screen']
+        out.append('  board animation frames: %d, median %.2f ms, p95 %.2f, max %.2f (budget %.2f)'
+                   % (f['frames'], f['median'], f['p95'], f['max'], BUDGET_MS))
+        out.append('  still screen: %d animation frames, %d drawn in 2 s' % (st['frames'], st['frames_drawn_in_2s']))
     return '\n'.join(out)
+
+
+# [SECTION] the groups
+
+def cold_start(tmp, server, runs):
+    """First frames, game and minimal page interleaved, each in a fresh profile."""
+    game, minimal = [], []
+    for i in range(runs):
+        for page, into in (('?seed=1', game), ('minimal.html', minimal)):
+            d = bt.chromium(os.path.join(tmp, 'p%d%s' % (i, page[0])))
+            try:
+                into.append(first_frame(d, server.address, page))
+            finally:
+                d.quit()
+    return {'game': statistics.median(game), 'minimal': statistics.median(minimal), 'all_game': game,
+            'all_minimal': minimal}
+
+
+def idle(tmp, server, runs, seconds):
+    """The three pages at rest, interleaved, each in a fresh browser."""
+    out = {'minimal': [], 'home': [], 'board': []}
+    for i in range(runs):
+        for which in out:
+            out[which].append(resting(tmp, server, which, seconds, i))
+    return {w: {k: median_of(r, k) for k in r[0]} for w, r in out.items()}
+
+
+def taps(tmp, server, runs):
+    """The share button and the feed button of a board."""
+    out = {}
+    for name in ('obj_sharefiarn', 'help4'):
+        costs = sorted(tap_cost(tmp, server, name, i) for i in range(runs))
+        ms, task = costs[len(costs) // 2]
+        out[name] = {'ms': ms, 'task': task, 'all_ms': [c[0] for c in costs]}
+    return out
+
+
+def wire_bytes(tmp, server):
+    """A first visit through a counting relay, then a second once the worker holds the site."""
+    relay = Relay(int(server.address.rsplit(':', 1)[1]))
+    d = bt.chromium(os.path.join(tmp, 'bytes'))
+    try:
+        relay.take()
+        d.get(relay.address + '/?seed=1')
+        d.execute_async_script('var done = arguments[0]; navigator.serviceWorker.ready.then(function () { done(); });')
+        time.sleep(2)
+        first = relay.take()
+        d.get(relay.address + '/?seed=1')
+        end = time.time() + 30
+        while time.time() < end and not d.execute_script('return !!window.quillaro && quillaro.framesDrawn() > 0'):
+            time.sleep(0.05)
+        time.sleep(2)
+        return {'first_visit': first, 'second_visit': relay.take(), 'budget_first': 3 * 1024 * 1024}
+    finally:
+        d.quit()
+
+
+def board_frames(tmp, server):
+    """The board's animation frames as keys are tapped; then what a still screen does."""
+    d = timed_chromium(os.path.join(tmp, 'frames'))
+    try:
+        p = bt.Page(d, server.address, '?seed=1')
+        t = bt.Browser('run')
+        t.tmp = tmp
+        s = t.to_board(p)
+        time.sleep(0.5)
+        d.execute_script('window.benchTasks.splice(0)')
+        for k in [k for k in p.find(s, 'obj_key') if k['on'] == 0][:4]:
+            p.tap_object('obj_key', p.index_of(s, k))
+            time.sleep(0.3)
+
+        def frames():
+            return sorted(x[2] for x in d.execute_script('return window.benchTasks.splice(0)') if x[0] == 'frame')
+        busy = frames()
+        time.sleep(1.5)
+        frames()
+        drawn = d.execute_script('return quillaro.framesDrawn()')
+        time.sleep(2)
+        still = frames()
+        drawn = d.execute_script('return quillaro.framesDrawn()') - drawn
+        return ({'frames': len(busy), 'median': statistics.median(busy),
+                 'p95': busy[max(0, int(len(busy) * 0.95) - 1)], 'max': busy[-1]},
+                {'frames': len(still), 'frames_drawn_in_2s': drawn})
+    finally:
+        d.quit()
+
+
+def shots(tmp, server, folder):
+    """A phone's view of the start screen, a board and the ranking."""
+    os.makedirs(folder, exist_ok=True)
+    d = bt.chromium(os.path.join(tmp, 'shots'), phone=True)
+    try:
+        p = bt.Page(d, server.address, '?seed=1', touch=True)
+        time.sleep(1.5)
+        d.save_screenshot(os.path.join(folder, 'start.png'))
+        t = bt.Browser('run')
+        t.tmp = tmp
+        t.to_board(p)
+        time.sleep(1)
+        d.save_screenshot(os.path.join(folder, 'board.png'))
+        p.command('goto room_rank')
+        p.command('settle')
+        time.sleep(1)
+        d.save_screenshot(os.path.join(folder, 'ranking.png'))
+    finally:
+        d.quit()
 
 
 def main():
@@ -303,8 +413,10 @@ def main():
     ap.add_argument('--runs', type=int, default=5)
     ap.add_argument('--idle-seconds', type=float, default=5)
     ap.add_argument('--shots', default='')
+    ap.add_argument('--only', default='cold,idle,taps,bytes,frames', help='the groups to run, comma-separated')
     ap.add_argument('--json', action='store_true', help='print the figures as JSON too')
     args = ap.parse_args()
+    only = set(args.only.split(','))
     tmp = tempfile.mkdtemp(prefix='quillaro-bench-web-')
     site = os.path.join(tmp, 'site')
     shutil.copytree(args.site, site)
@@ -312,100 +424,20 @@ def main():
         f.write(MINIMAL)
     bt.ARGS = argparse.Namespace(server=args.server, site=site, game=args.game)
     server = bt.Server(tmp)
-    relay = Relay(int(server.address.rsplit(':', 1)[1]))
     results = {'runs': args.runs}
     try:
-        # [Cold start] interleaved, each run in a fresh profile.
-        game, minimal = [], []
-        for i in range(args.runs):
-            for page, into in (('?seed=1', game), ('minimal.html', minimal)):
-                d = bt.chromium(os.path.join(tmp, 'p%d%s' % (i, page[0])))
-                try:
-                    into.append(first_frame(d, server.address, page))
-                finally:
-                    d.quit()
-        results['first_frame_ms'] = {'game': statistics.median(game), 'minimal': statistics.median(minimal),
-                                     'ratio': statistics.median(game) / statistics.median(minimal)}
-
-        # [Idle CPU, peak memory] the three pages at rest, interleaved, each in a fresh browser.
-        runs = {'minimal': [], 'home': [], 'board': []}
-        for i in range(args.runs):
-            for which in runs:
-                runs[which].append(resting(tmp, server, which, args.idle_seconds, i))
-        results['idle'] = {w: {k: median_of(r, k) for k in r[0]} for w, r in runs.items()}
-
-        # [Taps] the share button and the feed button of a board.
-        results['taps'] = {}
-        for name in ('obj_sharefiarn', 'help4'):
-            costs = [tap_cost(tmp, server, name, i) for i in range(args.runs)]
-            costs.sort()
-            ms, task = costs[len(costs) // 2]
-            results['taps'][name] = {'ms': ms, 'task': task, 'all_ms': [c[0] for c in costs], 'budget': BUDGET_MS}
-
-        # [Bytes] a first visit through the relay, then a second once the worker holds the site.
-        d = bt.chromium(os.path.join(tmp, 'bytes'))
-        try:
-            relay.take()
-            d.get(relay.address + '/?seed=1')
-            d.execute_async_script('var done = arguments[0]; navigator.serviceWorker.ready.then(function () { done(); });')
-            time.sleep(2)
-            first = relay.take()
-            d.get(relay.address + '/?seed=1')
-            end = time.time() + 30
-            while time.time() < end and not d.execute_script('return !!window.quillaro && quillaro.framesDrawn() > 0'):
-                time.sleep(0.05)
-            time.sleep(2)
-            second = relay.take()
-            results['bytes'] = {'first_visit': first, 'second_visit': second, 'budget_first': 3 * 1024 * 1024}
-        finally:
-            d.quit()
-
-        # [Frames] the board's animation frames as keys are tapped; a still screen's drawing.
-        d = timed_chromium(os.path.join(tmp, 'frames'))
-        try:
-            p = bt.Page(d, server.address, '?seed=1')
-            t = bt.Browser('run')
-            t.tmp = tmp
-            s = t.to_board(p)
-            time.sleep(0.5)
-            d.execute_script('window.benchTasks.splice(0)')
-            keys = [k for k in p.find(s, 'obj_key') if k['on'] == 0][:4]
-            for k in keys:
-                p.tap_object('obj_key', p.index_of(s, k))
-                time.sleep(0.3)
-            frames = lambda: sorted(x[2] for x in d.execute_script('return window.benchTasks.splice(0)') if x[0] == 'frame')
-            busy = frames()
-            time.sleep(1.5)
-            frames()
-            drawn_before = d.execute_script('return quillaro.framesDrawn()')
-            time.sleep(2)
-            still = frames()
-            drawn_after = d.execute_script('return quillaro.framesDrawn()')
-            results['board_frames_ms'] = {'frames': len(busy), 'median': statistics.median(busy),
-                                          'p95': busy[max(0, int(len(busy) * 0.95) - 1)], 'max': busy[-1]}
-            results['still_screen'] = {'frames': len(still), 'frames_drawn_in_2s': drawn_after - drawn_before}
-        finally:
-            d.quit()
-
-        # [Screenshots] a phone's view of the start screen, a board and the ranking.
+        if 'cold' in only:
+            results['first_frame_ms'] = cold_start(tmp, server, args.runs)
+        if 'idle' in only:
+            results['idle'] = idle(tmp, server, args.runs, args.idle_seconds)
+        if 'taps' in only:
+            results['taps'] = taps(tmp, server, args.runs)
+        if 'bytes' in only:
+            results['bytes'] = wire_bytes(tmp, server)
+        if 'frames' in only:
+            results['board_frames_ms'], results['still_screen'] = board_frames(tmp, server)
         if args.shots:
-            os.makedirs(args.shots, exist_ok=True)
-            d = bt.chromium(os.path.join(tmp, 'shots'), phone=True)
-            try:
-                p = bt.Page(d, server.address, '?seed=1', touch=True)
-                time.sleep(1.5)
-                d.save_screenshot(os.path.join(args.shots, 'start.png'))
-                t = bt.Browser('run')
-                t.tmp = tmp
-                t.to_board(p)
-                time.sleep(1)
-                d.save_screenshot(os.path.join(args.shots, 'board.png'))
-                p.command('goto room_rank')
-                p.command('settle')
-                time.sleep(1)
-                d.save_screenshot(os.path.join(args.shots, 'ranking.png'))
-            finally:
-                d.quit()
+            shots(tmp, server, args.shots)
     finally:
         server.stop()
         shutil.rmtree(tmp, ignore_errors=True)

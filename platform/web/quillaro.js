@@ -9,7 +9,7 @@ var LibraryQuillaro = {
   $QW: {
     app: 0,
     init: function () {
-      QW.sprites = {};   // name -> [{src, w, h, ox, oy, raster, k, tints}]
+      QW.sprites = {};   // name -> [{src, w, h, ox, oy, img, at: {scale: {raster, tints}}}]
       QW.runtime = {};   // images loaded at run time: name -> {bitmap, w, h}
       QW.sounds = {};
       QW.layouts = new Map();
@@ -79,11 +79,12 @@ var LibraryQuillaro = {
       QW.expose();
       say('');
       document.body.classList.add('running');
-      var tick = function (t) {
-        _qw_step(QW.app, t);
-        requestAnimationFrame(tick);
+      // Frames are asked for while the game moves; at rest it asks for none until woken.
+      QW.tick = function (t) {
+        if (_qw_step(QW.app, t)) requestAnimationFrame(QW.tick);
+        else QW.resting = true;
       };
-      requestAnimationFrame(tick);
+      requestAnimationFrame(QW.tick);
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
     },
 
@@ -112,6 +113,18 @@ var LibraryQuillaro = {
     },
 
     // [SECTION] drawing
+
+    // Ops drawn into a w x h picture, of which the (x, y, cw, ch) part is kept: a canvas.
+    raster: function (ops, count, strings, w, h, clear, x, y, cw, ch) {
+      var c = document.createElement('canvas');
+      c.width = w; c.height = h;
+      QW.paint(c.getContext('2d'), QW.parse(ops, count, strings), clear, 1, 0, 0, w, h);
+      if (x === 0 && y === 0 && cw === w && ch === h) return c;
+      var out = document.createElement('canvas');
+      out.width = Math.max(1, cw); out.height = Math.max(1, ch);
+      out.getContext('2d').drawImage(c, -x, -y);
+      return out;
+    },
 
     resize: function () {
       var c = QW.canvas, dpr = window.devicePixelRatio || 1;
@@ -216,17 +229,21 @@ var LibraryQuillaro = {
       if (!frames || !frames.length) return null;
       var n = frames.length, f = frames[((frame % n) + n) % n];
       if (!f.img) return null;
-      if (f.k !== k) {
+      // One raster a scale: the screen's, and 1 for pictures drawn to share.
+      f.at = f.at || {};
+      var r = f.at[k];
+      if (!r) {
         var c = document.createElement('canvas');
         c.width = Math.max(1, Math.round(f.w * k));
         c.height = Math.max(1, Math.round(f.h * k));
         c.getContext('2d').drawImage(f.img, 0, 0, c.width, c.height);
-        f.raster = c; f.k = k; f.tints = {};
+        if (k !== 1) Object.keys(f.at).forEach(function (old) { if (Number(old) !== 1) delete f.at[old]; });
+        r = f.at[k] = {raster: c, tints: {}};
       }
-      var img = f.raster;
+      var img = r.raster;
       if ((tint >>> 8) !== 0xffffff) {
         var key = tint >>> 8;
-        if (!f.tints[key]) {
+        if (!r.tints[key]) {
           var t = document.createElement('canvas');
           t.width = img.width; t.height = img.height;
           var g = t.getContext('2d');
@@ -236,9 +253,9 @@ var LibraryQuillaro = {
           g.fillRect(0, 0, t.width, t.height);
           g.globalCompositeOperation = 'destination-in';
           g.drawImage(img, 0, 0);
-          f.tints[key] = t;
+          r.tints[key] = t;
         }
-        img = f.tints[key];
+        img = r.tints[key];
       }
       return {img: img, w: f.w, h: f.h, ox: f.ox, oy: f.oy};
     },
@@ -609,21 +626,26 @@ var LibraryQuillaro = {
   },
 
   qw_raster: function (ops, count, strings, w, h, clear, x, y, cw, ch, length) {
-    var c = document.createElement('canvas');
-    c.width = w; c.height = h;
-    var ctx = c.getContext('2d');
-    QW.paint(ctx, QW.parse(ops, count, strings), clear, 1, 0, 0, w, h);
-    var out = c;
-    if (x !== 0 || y !== 0 || cw !== w || ch !== h) {
-      out = document.createElement('canvas');
-      out.width = Math.max(1, cw); out.height = Math.max(1, ch);
-      out.getContext('2d').drawImage(c, -x, -y);
-    }
+    var out = QW.raster(ops, count, strings, w, h, clear, x, y, cw, ch);
     var bin = atob(out.toDataURL('image/png').split(',')[1]);
     var p = _malloc(bin.length);
     for (var i = 0; i < bin.length; i++) HEAPU8[p + i] = bin.charCodeAt(i);
     HEAP32[length >> 2] = bin.length;
     return p;
+  },
+
+  // Drawn now, as the frame stands; encoded by the browser while the frames go on.
+  qw_raster_later: function (id, ops, count, strings, w, h, clear, x, y, cw, ch) {
+    var out = QW.raster(ops, count, strings, w, h, clear, x, y, cw, ch);
+    var done = function (bytes) {
+      if (bytes && bytes.length) QW.withBytes(bytes, function (p, n) { _qw_picture_done(QW.app, id, p, n); });
+      else _qw_picture_done(QW.app, id, 0, 0);
+    };
+    out.toBlob(function (blob) {
+      if (!blob) { done(null); return; }
+      blob.arrayBuffer().then(function (b) { done(new Uint8Array(b)); }, function () { done(null); });
+    }, 'image/png');
+    return 1;
   },
 
   qw_sprite_png: function (name, bytes, length) {
@@ -649,6 +671,12 @@ var LibraryQuillaro = {
   },
 
   qw_boot: function () { QW.boot(); },
+
+  qw_wake: function () {
+    if (!QW.resting) return;
+    QW.resting = false;
+    requestAnimationFrame(QW.tick);
+  },
 
   // [SECTION] sound entry points
 

@@ -40,6 +40,10 @@ WebApp::WebApp(WebOptions options, WebFiles files)
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), options_.seed);
   s.speak([g = game_.get()] { return g->globals().land == "th"; });
   input_ = std::make_unique<InputRouter>(*game_, services_->overlays, [](bool on) { qw_want_text(on ? 1 : 0); });
+}
+
+void WebApp::prepare_sounds() {
+  if (std::exchange(sounds_prepared_, true)) return;
   audio_.prepare();
 }
 

@@ -38,6 +38,9 @@ class WebApp {
  public:
   WebApp(WebOptions options, WebFiles files);
   void start() { game_->start(); }
+  // The sounds made for the page, once: after the first frame, or at the first gesture, since
+  // none can play before one.
+  void prepare_sounds();
   // One animation frame at `now_ms`: the game's frames due by then, on the desktop's clock.
   // False once the game rests (idle, its frames drawing alike): the page then asks for no
   // more animation frames until event() wakes it.
@@ -97,6 +100,7 @@ class WebApp {
   std::optional<FrameClock> clock_;  // from the first animation frame
   bool woken_ = false;     // an event since the clock last heard of one
   bool sleeping_ = false;  // the page asks for no animation frames
+  bool sounds_prepared_ = false;
   double dpr_ = 1;
 };
 

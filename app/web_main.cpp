@@ -47,6 +47,7 @@ EMSCRIPTEN_KEEPALIVE WebApp* qw_create(WebFiles* files, unsigned seed_hi, unsign
 }
 
 EMSCRIPTEN_KEEPALIVE void qw_start(WebApp* app) { app->start(); }
+EMSCRIPTEN_KEEPALIVE void qw_prepare_sounds(WebApp* app) { app->prepare_sounds(); }
 EMSCRIPTEN_KEEPALIVE int qw_step(WebApp* app, double now_ms) { return app->step(now_ms) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void qw_resize(WebApp* app, int w, int h, double dpr) {
   app->event();

@@ -15,6 +15,14 @@ var LibraryQuillaro = {
       QW.layouts = new Map();
       QW.frame = null;   // the last frame drawn: {ops, clear}
       QW.drawn = 0;
+      QW.missing = new Set();  // art frames the last frame drew without, still on their way
+      QW.artWaits = [];        // called once none is
+      // What the first frame needs but the game does not decide, asked for while the wasm
+      // still compiles: the fonts, and the save lock and then the saved files. The game starts
+      // on its files; its frames are drawn once the fonts are in too.
+      QW.fonts = QW.loadFonts().then(function () { QW.fontsIn = true; QW.repaint(); });
+      QW.early = QW.lock().then(function (got) { return got && QW.openStore().then(function () { return true; }); });
+      QW.early.catch(function () {});  // reported by boot
     },
 
     // [SECTION] boot
@@ -33,25 +41,31 @@ var LibraryQuillaro = {
 
     params: function () { return new URLSearchParams(location.search); },
 
+    // One game per save: a second tab waits for the first to close. True when this page holds it.
+    lock: function () {
+      if (!navigator.locks) return Promise.resolve(true);
+      return new Promise(function (resolve) {
+        navigator.locks.request('quillaro-save', {ifAvailable: true}, function (lock) {
+          resolve(!!lock);
+          if (lock) return new Promise(function () {});  // held for the page's life
+        });
+      });
+    },
+
     boot: async function () {
       var status = document.getElementById('status');
       var say = function (t) { if (status) status.textContent = t; };
-      // One game per save: a second tab waits for the first to close.
-      if (navigator.locks) {
-        var got = await new Promise(function (resolve) {
-          navigator.locks.request('quillaro-save', {ifAvailable: true}, function (lock) {
-            resolve(!!lock);
-            if (lock) return new Promise(function () {});  // held for the page's life
-          });
-        });
-        if (!got) { say('Quillaro is already running in another tab.'); return; }
-      }
+      // Marks for the benchmark's account of where the start goes.
+      performance.mark('quillaro-main');
+      var failed = function (e) { QW.failed = true; say('Quillaro could not start: ' + e); };
+      QW.fonts.catch(failed);
       try {
-        await Promise.all([QW.loadFonts(), QW.loadArt(), QW.openStore()]);
+        if (!(await QW.early)) { say('Quillaro is already running in another tab.'); return; }
       } catch (e) {
-        say('Quillaro could not start: ' + e);
+        failed(e);
         return;
       }
+      performance.mark('quillaro-saves');
       var files = _qw_files_new();
       QW.loadedFiles.forEach(function (f) {
         QW.withUTF8(f.name, function (name) {
@@ -70,6 +84,7 @@ var LibraryQuillaro = {
           return _qw_create(files, Number(seed / half), Number(seed % half), QW.driver ? 1 : 0, origin, s);
         });
       });
+      performance.mark('quillaro-created');
       QW.canvas = document.getElementById('screen');
       QW.ctx = QW.canvas.getContext('2d', {alpha: false});
       QW.resize();
@@ -77,14 +92,16 @@ var LibraryQuillaro = {
       QW.listen();
       _qw_start(QW.app);
       QW.expose();
-      say('');
+      if (!QW.failed) say('');
       document.body.classList.add('running');
       // Frames are asked for while the game moves; at rest it asks for none until woken.
       QW.tick = function (t) {
         if (_qw_step(QW.app, t)) requestAnimationFrame(QW.tick);
         else QW.resting = true;
       };
-      requestAnimationFrame(QW.tick);
+      // The first frame at once, so that its art is asked for before the next animation frame.
+      if (_qw_step(QW.app, performance.now())) requestAnimationFrame(QW.tick);
+      else QW.resting = true;
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
     },
 
@@ -99,17 +116,44 @@ var LibraryQuillaro = {
       }));
     },
 
-    loadArt: function () {
-      var waits = [];
-      Object.keys(QW.sprites).forEach(function (name) {
-        QW.sprites[name].forEach(function (frame) {
-          var img = new Image();
-          img.src = frame.src;
-          frame.img = img;
-          waits.push(img.decode().catch(function () { frame.img = null; }));
-        });
+    // Art is fetched when a frame first draws it, and the rest once the first screen is up, so
+    // that the first frame waits only for its own. A frame drawn without some of its art is
+    // drawn again once that has come.
+    loadArt: function (f) {
+      if (f.done) return f.done;
+      var img = new Image();
+      img.src = f.src;
+      f.done = img.decode().then(function () { f.img = img; }, function () { f.failed = true; }).then(function () {
+        if (!QW.missing.delete(f) || QW.missing.size) return;
+        QW.repaint();
+        if (!QW.missing.size) QW.artWaits.splice(0).forEach(function (done) { done(); });
       });
-      return Promise.all(waits);
+      return f.done;
+    },
+
+    // The art frames a frame draws, asked for before it can be drawn.
+    wantArt: function (ops) {
+      ops.forEach(function (op) {
+        var frames = op.k === 0 && !QW.runtime[op.name] && QW.sprites[op.name];
+        if (!frames || !frames.length) return;
+        var n = frames.length, f = frames[((op.frame % n) + n) % n];
+        if (f.img || f.failed) return;
+        QW.missing.add(f);
+        QW.loadArt(f);
+      });
+    },
+
+    // Every art frame not yet asked for, a few at a time.
+    loadAllArt: function () {
+      var todo = [];
+      Object.keys(QW.sprites).forEach(function (name) { QW.sprites[name].forEach(function (f) { todo.push(f); }); });
+      var next = function () { var f = todo.shift(); if (f) QW.loadArt(f).then(next); };
+      for (var i = 0; i < 4; i++) next();
+    },
+
+    // Resolves once the art the last frame drew without has come.
+    artSettled: function () {
+      return new Promise(function (resolve) { if (QW.missing.size) QW.artWaits.push(resolve); else resolve(); });
     },
 
     // [SECTION] drawing
@@ -139,9 +183,20 @@ var LibraryQuillaro = {
 
     repaint: function () {
       if (!QW.frame || !QW.ctx) return;
+      if (!QW.fontsIn) { QW.wantArt(QW.frame.ops); return; }  // no text can be drawn yet
       var v = QW.view;
+      if (!QW.drawn) performance.mark('quillaro-first-draw');
+      QW.missing.clear();
       QW.paint(QW.ctx, QW.frame.ops, QW.frame.clear, v.scale, v.x, v.y, QW.canvas.width, QW.canvas.height);
-      if (QW.drawn++ === 0) QW.firstFrameAt = performance.now();
+      QW.drawn++;
+      // The first frame is the first drawn with all its art; then the rest of the art comes.
+      if (!QW.firstFrameAt && !QW.missing.size) {
+        QW.firstFrameAt = performance.now();
+        setTimeout(function () {
+          QW.loadAllArt();
+          _qw_prepare_sounds(QW.app);
+        }, 0);
+      }
     },
 
     color: function (c, alpha) {
@@ -228,7 +283,10 @@ var LibraryQuillaro = {
       var frames = QW.sprites[name];
       if (!frames || !frames.length) return null;
       var n = frames.length, f = frames[((frame % n) + n) % n];
-      if (!f.img) return null;
+      if (!f.img) {
+        if (!f.failed) { QW.missing.add(f); QW.loadArt(f); }
+        return null;
+      }
       // One raster a scale: the screen's, and 1 for pictures drawn to share.
       f.at = f.at || {};
       var r = f.at[k];
@@ -372,6 +430,7 @@ var LibraryQuillaro = {
         if (QW.audio && QW.audio.state === 'suspended') QW.audio.resume();
         return;
       }
+      _qw_prepare_sounds(QW.app);
       QW.audio = new AudioContext();
       Object.keys(QW.sounds).forEach(function (name) {
         var s = QW.sounds[name];
@@ -473,6 +532,15 @@ var LibraryQuillaro = {
           return text;
         });
       };
+      var direct = function (line) {
+        try {
+          var text = run(String(line));
+          if (text.startsWith('error: ')) return Promise.reject(new Error(text.slice(7).trimEnd()));
+          return Promise.resolve(text);
+        } catch (e) {
+          return Promise.reject(e);
+        }
+      };
       var api = {
         // One line of the headless driver's language; resolves to what it prints, or rejects
         // with its error. `settle` waits for real replies between frames, as a player would.
@@ -491,13 +559,9 @@ var LibraryQuillaro = {
               next();
             });
           }
-          try {
-            var text = run(String(line));
-            if (text.startsWith('error: ')) return Promise.reject(new Error(text.slice(7).trimEnd()));
-            return Promise.resolve(text);
-          } catch (e) {
-            return Promise.reject(e);
-          }
+          // A picture of the screen is taken once the art it shows has come.
+          if (w[0] === 'shot') return QW.artSettled().then(function () { return direct(line); });
+          return direct(line);
         },
         framesDrawn: function () { return QW.drawn; },
         // When the first frame was drawn, in ms since the page's navigation began.

@@ -48,6 +48,12 @@ bool gpu_device_present() {
 #endif
 }
 
+// Whether the software renderer is tried first: asked for, or no GPU to be had.
+bool software_first() {
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return asked ? SDL_strcasecmp(asked, "software") == 0 : !gpu_device_present();
+}
+
 // The GL_RENDERER string of the renderer's current GL context.
 std::string gl_renderer_string(SDL_Renderer* r) {
   SDL_RendererInfo info;
@@ -81,8 +87,7 @@ RendererPick pick_renderer(const char* asked, std::string_view accelerated, std:
 SDL_Renderer* create_renderer(SDL_Window* window) {
   SDL_Renderer* r = nullptr;
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  bool software = asked ? SDL_strcasecmp(asked, "software") == 0 : !gpu_device_present();
-  if (!software)
+  if (!software_first())
     r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
   if (r) {
     SDL_RendererInfo info;
@@ -114,7 +119,16 @@ bool Desktop::use_one_malloc_arena() {
 #endif
 }
 
-Desktop::Desktop(const Options& options, WindowSize size) {
+// The pixel scale the renderer will choose, before the window exists: the art the preload
+// makes at another scale is made again. A window of the default size is at most the screen's
+// height, so 1 is right for it wherever the window is not drawn into straight.
+double Desktop::guessed_pixel_scale(WindowSize size) {
+  if (size.w <= 0 || size.h <= 0) return 1;
+  return window_pixel_scale(size.w, size.h, kScreenWidth, kScreenHeight, software_first());
+}
+
+Desktop::Desktop(const Options& options, WindowSize size)
+    : preload_(std::make_unique<RendererPreload>(find_art_folder(), guessed_pixel_scale(size), first_screen_art())) {
   files_ = std::make_unique<DiskFiles>(options.save_dir.value_or(DiskFiles::user_data_folder()));
   // Two games writing one save would undo each other's progress.
   if (!files_->lock()) throw FolderInUse("Quillaro is already running with the data folder " + files_->folder());

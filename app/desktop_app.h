@@ -95,11 +95,12 @@ class Desktop {
  private:
   ScreenPoint to_screen(double window_x, double window_y) const;
   static bool use_one_malloc_arena();
+  static double guessed_pixel_scale(WindowSize size);
 
   Uint64 started_ = SDL_GetPerformanceCounter();  // first, so the start is timed from here
   bool one_heap_ = use_one_malloc_arena();         // before any thread starts
   // Art and fonts get under way while SDL's video starts and the window opens.
-  std::unique_ptr<RendererPreload> preload_ = std::make_unique<RendererPreload>(find_art_folder(), 1, first_screen_art());
+  std::unique_ptr<RendererPreload> preload_;
   SdlVideo video_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;

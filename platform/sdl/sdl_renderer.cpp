@@ -46,17 +46,16 @@ std::unique_ptr<TextEngine> RendererPreload::take_text() {
 }
 
 namespace {
-// Target pixels per screen pixel for a window's output: never below 1:1.
-double output_scale(SDL_Renderer* r, SDL_Window* window, int width, int height) {
-  if (!window) return 1;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(r, &w, &h);
-  return std::max(1.0, Letterbox::fit(w, h, width, height).scale);
+// The software renderer draws into the window's own pixels: a target would only add its memory
+// and a scaled copy of the whole screen at every present.
+bool into_window(SDL_Renderer* r, SDL_Window* window) {
+  SDL_RendererInfo info;
+  return window && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-// SDL's software renderer scales the screen target into a window of another format through a
-// window-sized copy at every present, so there the target takes the window's own format when
-// it is plain 32-bit RGB (an X11 window's is). The screen is opaque: no alpha is lost.
+// SDL's software renderer scales a texture into a window of another format through a
+// window-sized copy, so where a target is kept there it takes the window's own format when
+// that is plain 32-bit RGB (an X11 window's is). The screen is opaque: no alpha is lost.
 Uint32 screen_format(SDL_Renderer* r, SDL_Window* window) {
   SDL_RendererInfo info;
   if (window && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
@@ -64,13 +63,26 @@ Uint32 screen_format(SDL_Renderer* r, SDL_Window* window) {
     return SDL_PIXELFORMAT_RGB888;
   return SDL_PIXELFORMAT_ARGB8888;
 }
+
+int output_size(SDL_Renderer* r, bool width) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  return width ? w : h;
+}
 }  // namespace
+
+double window_pixel_scale(int output_w, int output_h, int screen_w, int screen_h, bool into_window) {
+  double fit = Letterbox::fit(output_w, output_h, screen_w, screen_h).scale;
+  return into_window ? std::max(kLeastPixelScale, fit) : std::max(1.0, fit);
+}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, int height,
                          const std::string& art_folder, RendererPreload* preload)
-    : r_(renderer), window_(window), width_(width), height_(height),
-      scale_(output_scale(renderer, window, width, height)), art_folder_(art_folder),
-      art_(preload ? std::move(preload->art_) : nullptr), text_(preload ? preload->take_text() : nullptr) {
+    : r_(renderer), window_(window), direct_(into_window(renderer, window)), width_(width), height_(height),
+      scale_(window ? window_pixel_scale(output_size(renderer, true), output_size(renderer, false), width, height, direct_)
+                    : 1),
+      art_folder_(art_folder), art_(preload ? std::move(preload->art_) : nullptr),
+      text_(preload ? preload->take_text() : nullptr) {
   if (!art_ || art_->scale != scale_) art_ = std::make_unique<ArtLoader>(art_folder_, scale_);
   if (!art_->unreadable.empty()) {
     std::fprintf(stderr, "quillaro: %zu image(s) missing from %s, first %s\n", art_->unreadable.size(),
@@ -81,6 +93,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
   text_->set_scale(scale_);
   wanted_scale_ = scale_;
   if (window_) SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
+  if (direct_) return;
   screen_ = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
                               int(std::lround(height_ * scale_)));
   if (screen_) {
@@ -133,7 +146,7 @@ void SdlRenderer::follow_window() {
     out_w_ = w, out_h_ = h;
     dirty_ = true;
     settle_ = 0;
-    wanted_scale_ = std::max(1.0, Letterbox::fit(w, h, width_, height_).scale);
+    wanted_scale_ = window_pixel_scale(w, h, width_, height_, direct_);
   }
   if (wanted_scale_ != scale_ && ++settle_ >= kSettleFrames) set_scale(wanted_scale_);
 }
@@ -149,14 +162,16 @@ bool SdlRenderer::busy() const {
 }
 
 void SdlRenderer::set_scale(double scale) {
-  int w = int(std::lround(width_ * scale)), h = int(std::lround(height_ * scale));
-  SDL_Texture* t = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!t) return;  // too large for this renderer: stay as we are
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  if (SDL_GetRenderTarget(r_) == screen_) SDL_SetRenderTarget(r_, nullptr);
-  SDL_DestroyTexture(screen_);
-  screen_ = t;
+  if (!direct_) {
+    int w = int(std::lround(width_ * scale)), h = int(std::lround(height_ * scale));
+    SDL_Texture* t = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return;  // too large for this renderer: stay as we are
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (SDL_GetRenderTarget(r_) == screen_) SDL_SetRenderTarget(r_, nullptr);
+    SDL_DestroyTexture(screen_);
+    screen_ = t;
+  }
   scale_ = scale;
   text_->set_scale(scale);
   clear_text_cache();
@@ -164,6 +179,40 @@ void SdlRenderer::set_scale(double scale) {
   corners_.clear();
   art_ = std::make_unique<ArtLoader>(art_folder_, scale);
   dirty_ = true;
+}
+
+// The surface a frame is drawn on, cleared: the target, or the window's letterboxed part (its
+// bars cleared too). Until a new window size has settled, the window's part is drawn at the
+// old scale and stretched by SDL.
+void SdlRenderer::begin_screen() {
+  if (!direct_) {
+    SDL_SetRenderTarget(r_, screen_);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(r_);
+    return;
+  }
+  SDL_SetRenderTarget(r_, nullptr);
+  SDL_RenderSetScale(r_, 1, 1);
+  SDL_RenderSetViewport(r_, nullptr);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  Letterbox lb = Letterbox::fit(out_w_, out_h_, width_, height_);
+  SDL_Rect dest{lb.dest.x, lb.dest.y, lb.dest.w, lb.dest.h};
+  bool bars = dest.w < out_w_ || dest.h < out_h_;
+  if (bars) {
+    SDL_SetRenderDrawColor(r_, kBars.r, kBars.g, kBars.b, kBars.a);
+    SDL_RenderClear(r_);
+  }
+  SDL_SetRenderDrawColor(r_, clear_.r, clear_.g, clear_.b, clear_.a);
+  if (bars)
+    SDL_RenderFillRect(r_, &dest);
+  else
+    SDL_RenderClear(r_);
+  float stretch = lb.scale > 0 ? float(lb.scale / scale_) : 1.0f;
+  SDL_RenderSetScale(r_, stretch, stretch);
+  SDL_Rect view{int(std::lround(dest.x / stretch)), int(std::lround(dest.y / stretch)),
+                int(std::lround(dest.w / stretch)), int(std::lround(dest.h / stretch))};
+  SDL_RenderSetViewport(r_, &view);
 }
 
 // The recorded frame into the target, if the target does not already hold it.
@@ -187,10 +236,7 @@ void SdlRenderer::flush() {
   }
   for (const DrawCall& op : ops_)
     if (op.kind == DrawCall::Kind::sprite) need_sprite(op.sprite.sprite);
-  SDL_SetRenderTarget(r_, screen_);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, clear_.r, clear_.g, clear_.b, clear_.a);
-  SDL_RenderClear(r_);
+  begin_screen();
   for (const DrawCall& op : ops_) draw_op(op, scale_);
   drawn_hash_ = hash_.value();
   dirty_ = false;
@@ -217,6 +263,11 @@ void SdlRenderer::end_frame() {
   if (!changed && !present_always_) return;
   pending_ = true;
   flush();
+  if (direct_) {
+    SDL_RenderPresent(r_);
+    ++frames_presented_;
+    return;
+  }
   // The one copy of the frame into the window: 1:1 above the screen's size, scaled below it.
   SDL_SetRenderTarget(r_, nullptr);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);

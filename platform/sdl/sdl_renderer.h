@@ -1,18 +1,21 @@
 // The desktop Renderer: records the screen's drawing of a frame, and draws and presents it only
-// when it differs from the last frame drawn (a hash of the recorded calls); the screen target
-// holds the 640 x 1136 screen at the window's pixel scale and is copied into the window once.
+// when it differs from the last frame drawn (a hash of the recorded calls). On a GPU the screen
+// target holds the 640 x 1136 screen at the window's pixel scale and is copied into the window
+// once; the software renderer draws straight into the window's own pixels instead, which saves
+// the target's memory and a window-sized scaled copy at every present.
 //  - skipping: same calls, same art, same window size → nothing drawn, nothing presented; a
 //    hidden or minimised window presents nothing and draws only when its pixels are read.
-//  - scale: above 1:1 the target, the text and the art are made at the window's pixels per
-//    screen pixel (settled after a resize); at or below 1:1 the 640 x 1136 target is scaled
-//    down once. The game, screenshots and canvases see 640 x 1136 screen pixels throughout.
+//  - scale: the text and the art are made at the window's pixels per screen pixel (settled
+//    after a resize; until then the frame is drawn at the old scale, stretched). On a GPU the
+//    target stays at least 1:1 and is scaled down into a smaller window. The game,
+//    screenshots and canvases see 640 x 1136 screen pixels throughout.
 //  - sprites: art/*.svg rasterised on SDL threads when first drawn, the frame waiting for
 //    them, or ahead of that when warmed; frame, origin, alpha, blend, scale (negative flips)
 //    and angle. Pictures from PNG: at once, or decoded and sized off the frame.
 //  - text: TextEngine layouts rasterised once into a white texture and tinted per draw; a
 //    bounded least-recently-used cache keeps them (outlined text draws one texture nine times).
 //  - rect; round_rect from pre-rendered smooth corners; canvases (drawn at once, 1:1); PNGs.
-//  - set_direct_draw: the screen is always drawn through the one target; nothing changes.
+//  - set_direct_draw: changes nothing; how the screen reaches the window is the renderer's own.
 #pragma once
 #include <SDL2/SDL.h>
 
@@ -36,6 +39,11 @@ namespace q {
 
 // The art folder: $QUILLARO_ART, else art/ next to the executable.
 std::string find_art_folder();
+
+// Window pixels per screen pixel for a window's output: drawn straight into the window, its own
+// (at least a quarter, the smallest window's); through a target, never below 1:1.
+inline constexpr double kLeastPixelScale = 0.25;
+double window_pixel_scale(int output_w, int output_h, int screen_w, int screen_h, bool into_window);
 
 class ArtLoader;
 class SdlRenderer;
@@ -116,8 +124,10 @@ class SdlRenderer : public Renderer {
   const std::vector<std::string>& missing_art();
   // The screen as drawn so far, 640 x 1136, as a surface (the caller frees it).
   SDL_Surface* read_screen();
-  // The target at its own size (pixel scale × the screen).
+  // The screen at its own size (pixel scale × the screen): the target, or the window's part.
   SDL_Surface* read_target();
+  // Whether frames are drawn straight into the window (the software renderer), not a target.
+  bool draws_into_window() const { return direct_; }
   const TextEngine& text_engine() const { return *text_; }
 
   // [Frames]
@@ -143,6 +153,12 @@ class SdlRenderer : public Renderer {
     int w = 0, h = 0;
     double density = 1;  // texture pixels per screen pixel
     double origin_x = 0, origin_y = 0;
+    bool opaque = false;  // drawn at full alpha, copied without blending
+  };
+  // What the art loader knows of an image: opaque, and soft (made from fewer pixels than it
+  // is drawn at, with no detail finer than those: enlarged without interpolation).
+  struct ImageKind {
+    bool opaque, soft;  // no initialisers: a default argument of {} is all false
   };
   struct TextBlock {
     SDL_Texture* texture = nullptr;
@@ -161,10 +177,12 @@ class SdlRenderer : public Renderer {
   void take_image(std::size_t i);
   void finish_art();
   void need_sprite(const std::string& name);
-  bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density);
+  bool set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy, double density,
+                 ImageKind kind = {});
   void images_changed(const std::string& name);
   void follow_window();
   void set_scale(double scale);
+  void begin_screen();
   void flush();
   void record(DrawCall op);
   void draw_op(const DrawCall& op, double k);
@@ -180,13 +198,15 @@ class SdlRenderer : public Renderer {
   SDL_Surface* read_texture(SDL_Texture* texture, int w, int h) const;
   std::string texture_png(SDL_Texture* texture, SDL_Rect area) const;
   SDL_Surface* read_area(SDL_Texture* texture, SDL_Rect area) const;
-  void encode_later(SDL_Surface* pixels, PictureDone done);
+  SDL_Surface* read_shown();
+  void encode_later(SDL_Surface* pixels, PictureDone done, int w = 0, int h = 0);
 
   SDL_Renderer* r_;
   SDL_Window* window_;
+  bool direct_;  // no target: the window's pixels are the screen's
   int width_, height_;
-  double scale_ = 1;  // target pixels per screen pixel
-  SDL_Texture* screen_ = nullptr;
+  double scale_ = 1;  // target (or window) pixels per screen pixel
+  SDL_Texture* screen_ = nullptr;  // nullptr when drawing straight into the window
   std::string art_folder_;
   std::unique_ptr<ArtLoader> art_;  // rasterising; before text_, so it starts first
   std::unique_ptr<TextEngine> text_;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -27,6 +28,8 @@ inline constexpr int kMaxImageSide = 4096;  // a picture from the network larger
 // cannot be shrunk): halved while at least twice too large, each halving averaging 2 x 2
 // pixels, then stretched the rest of the way. ARGB8888 only.
 SDL_Surface* shrink_surface(SDL_Surface* s, int w, int h);
+// `s` made exactly w x h: shrunk as above, or stretched up. ARGB8888 only.
+SDL_Surface* fit_surface(SDL_Surface* s, int w, int h);
 
 // `work` for a thread that SDL did not make: SDL frees what it keeps per thread (its error
 // text) by itself only on threads of its own.
@@ -54,8 +57,14 @@ class ArtLoader {
     int frame = 0;
     double origin_x = 0, origin_y = 0;
     int width = 0, height = 0;  // in screen pixels, from the image table
+    // Below 1 for art with no detail finer than 1/density screen pixels (data-density on its
+    // root): rasterised at that share of the pixels and drawn enlarged.
+    double density = 1;
+    bool opaque = false;  // every pixel of the surface fully covers what is under it
     SDL_Surface* surface = nullptr;
   };
+  // Target pixels per image pixel of the art as rasterised.
+  double raster_scale(std::size_t i) const { return scale * images[i].density; }
 
   // `most_workers` 0 (or no thread to be had) rasterises everything on the asking thread.
   ArtLoader(std::string folder, double scale, unsigned most_workers = kMaxWorkers)
@@ -175,7 +184,8 @@ class ArtLoader {
         std::fclose(f);
       }
       if (svg_[i].empty()) unreadable.push_back(im.path);
-      int tw = int(std::lround(im.width * scale)), th = int(std::lround(im.height * scale));
+      images[i].density = declared_density(svg_[i]);
+      int tw = int(std::lround(im.width * raster_scale(i))), th = int(std::lround(im.height * raster_scale(i)));
       int n = std::clamp(tw * th / kBandPixels, 1, kMaxBands);
       // Bands need the root's own width and height to reframe, and no viewBox of its own.
       std::size_t root_end = svg_[i].find('>');
@@ -196,7 +206,7 @@ class ArtLoader {
     if (root == std::string::npos || end == std::string::npos || h == std::string::npos || h > end) return svg;
     std::size_t h_end = svg.find('"', h + 9);
     char attrs[160];
-    double top = b.row / scale, tall = b.rows / scale;
+    double top = b.row / raster_scale(b.image), tall = b.rows / raster_scale(b.image);
     std::snprintf(attrs, sizeof attrs, " height=\"%.6f\" viewBox=\"0 %.6f %d %.6f\"", tall, top, im.width, tall);
     return svg.substr(0, h) + attrs + svg.substr(h_end + 1);
   }
@@ -206,8 +216,9 @@ class ArtLoader {
     if (text.empty()) return;
     SDL_RWops* in = SDL_RWFromConstMem(text.data(), int(text.size()));
     if (!in) return;
-    int w = int(std::lround(im.width * scale)), h = b.rows ? b.rows : int(std::lround(im.height * scale));
-    b.surface = scale == 1 && !b.rows ? IMG_LoadSVG_RW(in) : IMG_LoadSizedSVG_RW(in, w, h);
+    const double k = raster_scale(b.image);
+    int w = int(std::lround(im.width * k)), h = b.rows ? b.rows : int(std::lround(im.height * k));
+    b.surface = k == 1 && !b.rows ? IMG_LoadSVG_RW(in) : IMG_LoadSizedSVG_RW(in, w, h);
     SDL_RWclose(in);
     // In the textures' own format here, so that the main thread only copies it.
     if (b.surface && b.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -221,9 +232,10 @@ class ArtLoader {
     const auto& mine = bands_of_[i];
     if (mine.size() == 1) {
       images[i].surface = std::exchange(bands_[mine[0]].surface, nullptr);
+      images[i].opaque = make_opaque(images[i].surface);
       return;
     }
-    int w = int(std::lround(images[i].width * scale)), h = int(std::lround(images[i].height * scale));
+    int w = int(std::lround(images[i].width * raster_scale(i))), h = int(std::lround(images[i].height * raster_scale(i)));
     SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (std::size_t b : mine) {
       SDL_Surface* part = std::exchange(bands_[b].surface, nullptr);
@@ -238,6 +250,30 @@ class ArtLoader {
       if (part) SDL_FreeSurface(part);
     }
     images[i].surface = whole;
+    images[i].opaque = make_opaque(whole);
+  }
+  // Whether every pixel covers what is under it. The last row and column may be partly
+  // covered where the image's edge falls between pixels; mostly covered, they are taken as
+  // wholly covered (their colour is the edge's own: the rasteriser leaves it unpremultiplied).
+  static bool make_opaque(SDL_Surface* s) {
+    if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s)) return false;
+    auto row = [&](int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        Uint32 a = row(y)[x] >> 24;
+        if (a != 0xFF && !(a >= 0x80 && (y == s->h - 1 || x == s->w - 1))) return false;
+      }
+    for (int y = 0; y < s->h; ++y) row(y)[s->w - 1] |= 0xFF000000u;
+    for (int x = 0; x < s->w; ++x) row(s->h - 1)[x] |= 0xFF000000u;
+    return true;
+  }
+  static double declared_density(const std::string& svg) {
+    std::size_t end = svg.find('>'), at = svg.find(" data-density=\"");
+    if (end == std::string::npos || at == std::string::npos || at > end) return 1;
+    double d = 1;
+    const char* first = svg.data() + at + 15;
+    if (std::from_chars(first, svg.data() + end, d).ec != std::errc()) return 1;
+    return std::clamp(d, 1.0 / 16, 1.0);
   }
   void run(std::size_t b) {
     bool expected = false;

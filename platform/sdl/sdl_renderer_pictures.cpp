@@ -123,10 +123,11 @@ std::string SdlRenderer::texture_png(SDL_Texture* texture, SDL_Rect area) const 
 
 // The pixels are read in the frame that asks, so the picture is of that frame; only the
 // encoding, which costs several frames, runs on a thread of its own.
-void SdlRenderer::encode_later(SDL_Surface* pixels, PictureDone done) {
-  auto encode = [pixels] {
-    std::string png = pixels ? encode_png(pixels) : std::string();
-    if (pixels) SDL_FreeSurface(pixels);
+void SdlRenderer::encode_later(SDL_Surface* pixels, PictureDone done, int w, int h) {
+  auto encode = [pixels, w, h] {
+    SDL_Surface* sized = w > 0 && h > 0 ? fit_surface(pixels, w, h) : pixels;
+    std::string png = sized ? encode_png(sized) : std::string();
+    if (sized) SDL_FreeSurface(sized);
     return png;
   };
   try {
@@ -146,9 +147,13 @@ void SdlRenderer::canvas_png_later(int canvas, int x, int y, int w, int h, Pictu
   encode_later(pixels, std::move(done));
 }
 
-// Above 1:1 the screen is scaled down by a render pass and read at its own size: reading the
+// Above 1:1 a target is scaled down by a render pass and read at its own size: reading the
 // target as it stands, to scale it off the frame, costs the frame more (four times the pixels).
-void SdlRenderer::screenshot_png_later(PictureDone done) { encode_later(read_screen(), std::move(done)); }
+// The window's own pixels are read as they stand and brought to the screen's size off the frame.
+void SdlRenderer::screenshot_png_later(PictureDone done) {
+  if (direct_) return encode_later(read_shown(), std::move(done), width_, height_);
+  encode_later(read_screen(), std::move(done));
+}
 
 void SdlRenderer::poll_pictures() {
   take_sprites_later();
@@ -202,15 +207,54 @@ SDL_Surface* SdlRenderer::read_texture(SDL_Texture* texture, int w, int h) const
   return s;
 }
 
+// The window's part that shows the screen, as drawn: a resize since the last frame is
+// followed and drawn first, since the window's pixels went with its old size.
+SDL_Surface* SdlRenderer::read_shown() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r_, &w, &h);
+  if (w != out_w_ || h != out_h_) {
+    follow_window();
+    pending_ = true;
+  }
+  flush();
+  Letterbox lb = Letterbox::fit(out_w_, out_h_, width_, height_);
+  SDL_Rect area{lb.dest.x, lb.dest.y, lb.dest.w, lb.dest.h};
+  if (area.w <= 0 || area.h <= 0) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_SetRenderTarget(r_, nullptr);
+  SDL_RenderSetScale(r_, 1, 1);
+  SDL_RenderSetViewport(r_, nullptr);  // the next frame sets its own
+  if (SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
 SDL_Surface* SdlRenderer::read_target() {
+  if (direct_) return read_shown();
   flush();
   int w = 0, h = 0;
   SDL_QueryTexture(screen_, nullptr, nullptr, &w, &h);
   return read_texture(screen_, w, h);
 }
 
+SDL_Surface* fit_surface(SDL_Surface* s, int w, int h) {
+  if (!s || (s->w == w && s->h == h)) return s;
+  if (s->w > w && s->h > h) return shrink_surface(s, w, h);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out || SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+    if (out) SDL_FreeSurface(out);
+    return s;
+  }
+  SDL_FreeSurface(s);
+  return out;
+}
+
 // Screenshots are of the game's 640 x 1136 screen at any window size.
 SDL_Surface* SdlRenderer::read_screen() {
+  if (direct_) return fit_surface(read_shown(), width_, height_);
   flush();
   if (scale_ == 1) return read_texture(screen_, width_, height_);
   SDL_Texture* small = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);

@@ -33,7 +33,8 @@ void SdlRenderer::take_image(std::size_t i) {
   auto& im = loader.images[i];
   double density = im.surface && im.width > 0 ? double(im.surface->w) / im.width : loader.scale;
   bool had = sprites_.count(im.name) > 0;  // at another scale: not missing
-  if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y, density) && !had)
+  ImageKind kind{im.opaque, im.density < 1};
+  if (!set_image(im.name, im.frame, im.surface, im.origin_x, im.origin_y, density, kind) && !had)
     missing_art_.push_back(im.path);
   im.surface = nullptr;  // set_image has freed it
   loader.take(i);
@@ -116,17 +117,23 @@ bool SdlRenderer::add_svg_sprite(const std::string& name, int frame, const std::
 }
 
 bool SdlRenderer::set_image(const std::string& name, int frame, SDL_Surface* surface, double ox, double oy,
-                            double density) {
+                            double density, ImageKind kind) {
   if (!surface) return false;
+  // Opaque art in the window's own format is copied into it without a conversion per pixel.
+  if (kind.opaque && direct_) {
+    Uint32 format = SDL_GetWindowPixelFormat(window_);
+    if (format != surface->format->format && SDL_BITSPERPIXEL(format) == 32 && !SDL_ISPIXELFORMAT_ALPHA(format))
+      if (SDL_Surface* same = SDL_ConvertSurfaceFormat(surface, format, 0)) SDL_FreeSurface(std::exchange(surface, same));
+  }
   SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surface);
-  Image im{t, surface->w, surface->h, density > 0 ? density : 1, ox, oy};
+  Image im{t, surface->w, surface->h, density > 0 ? density : 1, ox, oy, kind.opaque};
   SDL_FreeSurface(surface);
   if (!t || frame < 0) {
     if (t) SDL_DestroyTexture(t);
     return false;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  SDL_SetTextureScaleMode(t, kind.soft ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   auto& frames = sprites_[name];
   if (frames.size() <= std::size_t(frame)) frames.resize(frame + 1);
   if (frames[frame].texture) SDL_DestroyTexture(frames[frame].texture);
@@ -226,6 +233,7 @@ void SdlRenderer::draw_sprite_now(const SpriteDraw& d, double k) {
   if (!im.texture || a == 0 || d.scale_x == 0 || d.scale_y == 0) return;
   SDL_SetTextureColorMod(im.texture, d.blend.r, d.blend.g, d.blend.b);
   SDL_SetTextureAlphaMod(im.texture, a);
+  if (im.opaque) SDL_SetTextureBlendMode(im.texture, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   double sx = std::abs(d.scale_x), sy = std::abs(d.scale_y);
   double w = im.w / im.density, h = im.h / im.density;  // in screen pixels
   if (d.width > 0 && d.height > 0 && w > 0 && h > 0) sx = d.width / w, sy = d.height / h;
@@ -240,6 +248,10 @@ void SdlRenderer::draw_sprite_now(const SpriteDraw& d, double k) {
     return;
   }
   SDL_FRect dst{float((d.x - ox) * k), float((d.y - oy) * k), float(w * sx * k), float(h * sy * k)};
+  if (d.angle == 0 && flip == 0) {
+    SDL_RenderCopyF(r_, im.texture, nullptr, &dst);  // the software renderer's Ex path copies through a surface of its own
+    return;
+  }
   SDL_FPoint centre{float(ox * k), float(oy * k)};
   // SDL turns clockwise; the runtime's angles turn counter-clockwise as seen on screen.
   SDL_RenderCopyExF(r_, im.texture, nullptr, &dst, -d.angle, &centre, SDL_RendererFlip(flip));

@@ -153,12 +153,47 @@ TEST_F(Window, ATwiceSizeWindowDrawsAtTwiceThePixelsWithTheGameInScreenPixels) {
   EXPECT_NEAR(p.y, 950, 0.01);
 }
 
-TEST_F(Window, AWindowSmallerThanTheScreenKeepsTheScreenAtOneToOne) {
+// Drawn straight into the window, a smaller window gets art and text made at its own pixels,
+// with no screen-sized target between; screenshots are still of the 640 x 1136 screen.
+TEST_F(Window, AWindowSmallerThanTheScreenIsDrawnAtItsOwnPixels) {
   open(320, 568);
-  EXPECT_DOUBLE_EQ(r().pixel_scale(), 1.0);
-  SurfacePtr target(r().read_target());
-  ASSERT_TRUE(target);
-  EXPECT_EQ(target->w, 640);
+  ASSERT_TRUE(r().draws_into_window()) << "these windows use the software renderer";
+  EXPECT_DOUBLE_EQ(r().pixel_scale(), 0.5);
+  board(r(), 800);
+  SurfacePtr shown(r().read_target()), screen(r().read_screen());
+  ASSERT_TRUE(shown && screen);
+  EXPECT_EQ(shown->w, 320);
+  EXPECT_EQ(shown->h, 568);
+  EXPECT_EQ(screen->w, 640);
+  EXPECT_EQ(screen->h, 1136);
+  // The card and the label stand where they stand at 1:1, at half the size.
+  Ink card = ink(shown.get(), 0xE0, {0, 0, 320, 200});
+  EXPECT_NEAR(card.left, 16, 1);
+  EXPECT_NEAR(card.top, 36, 1);
+  EXPECT_NEAR(card.bottom, 164, 1);
+  Ink label = ink(screen.get(), 128, {0, 560, 640, 80});
+  Offscreen one;
+  SurfacePtr flat = one.frame([&](Renderer& to) {
+    to.text(320, 580, "lv 12 ก้าว", TextStyle{.font = "font3", .halign = HAlign::center, .color = kWhite});
+  });
+  Ink at1 = ink(flat.get(), 128, {0, 560, 640, 80});
+  ASSERT_FALSE(at1.empty());
+  EXPECT_NEAR(label.left, at1.left, 6);
+  EXPECT_NEAR(label.width(), at1.width(), 8);
+}
+
+// A wider window: the screen is drawn between bars, where the screen is read from.
+TEST_F(Window, AWiderWindowDrawsTheScreenBetweenBars) {
+  open(640, 568);
+  board(r(), 800);
+  SurfacePtr shown(r().read_target());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->w, 320);
+  EXPECT_EQ(shown->h, 568);
+  Ink card = ink(shown.get(), 0xE0, {0, 0, 320, 200});
+  EXPECT_NEAR(card.left, 16, 1);
+  EXPECT_NEAR(card.right, 304, 1);
+  EXPECT_EQ(pixel_at(shown.get(), 2, 560).b, 0x4A);  // the screen's clear colour, not a bar's
 }
 
 TEST_F(Window, ResizingSettlesOnTheNewScale) {

@@ -335,5 +335,54 @@ TEST(ArtWithoutWorkers, TheAskingThreadRasterisesAndNothingIsLeftOutstanding) {
   EXPECT_TRUE(art.ready(logo));
 }
 
+// Art declared soft (data-density) is rasterised from that share of the pixels, banded or
+// whole; a declaration that is no number, or out of range, is clamped or ignored.
+TEST(SoftArt, TheDeclaredDensityGivesTheSurfaceItsSize) {
+  struct Case {
+    const char* density;
+    int w, h;
+    double scale;
+  };
+  // 640 x 1136 at 1/4 is one band; at 1/2 and 1:1 the image is cut into bands and stacked.
+  for (Case c : {Case{"0.25", 160, 284, 1}, Case{"0.5", 320, 568, 1}, Case{"0.25", 135, 240, 0.84375},
+                 Case{"1", 640, 1136, 1}, Case{"2", 640, 1136, 1}, Case{"0.001", 40, 71, 1}, Case{"x", 640, 1136, 1}}) {
+    TempDir dir;
+    std::ofstream(dir.file("spr_backdrop.svg"))
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="1136" data-density=")" << c.density
+        << R"("><rect width="640" height="1136" fill="#1B2A4A"/></svg>)";
+    ArtLoader art(dir.path, c.scale, 0);
+    const std::size_t i = art.by_name.at("spr_backdrop").at(0);
+    art.finish(i);
+    SDL_Surface* made = art.images[i].surface;
+    ASSERT_NE(made, nullptr) << c.density;
+    EXPECT_EQ(made->w, c.w) << c.density;
+    EXPECT_EQ(made->h, c.h) << c.density;
+    EXPECT_TRUE(art.images[i].opaque) << c.density;
+  }
+}
+
+// The backdrop's glow has no detail a quarter of its pixels lose: drawn enlarged, it is the
+// picture rasterised in full to within two levels of each channel.
+TEST(SoftArt, TheBackdropDrawnFromAQuarterOfItsPixelsLooksTheSame) {
+  std::ifstream in(find_art_folder() + "/spr_backdrop.svg", std::ios::binary);
+  std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(svg.find("data-density"), std::string::npos);
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
+  SurfacePtr full(SDL_ConvertSurfaceFormat(IMG_LoadSVG_RW(rw), SDL_PIXELFORMAT_ARGB8888, 0));
+  SDL_RWclose(rw);
+  ASSERT_TRUE(full);
+  ASSERT_EQ(full->w, 640);
+  Offscreen one;
+  SurfacePtr drawn = one.frame([](Renderer& r) { r.sprite(SpriteDraw{.sprite = "spr_backdrop"}); });
+  ASSERT_TRUE(drawn);
+  int worst = 0;
+  for (int y = 0; y < 1136; ++y)
+    for (int x = 0; x < 640; ++x) {
+      Pixel a = pixel_at(full.get(), x, y), b = pixel_at(drawn.get(), x, y);
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  EXPECT_LE(worst, 2);
+}
+
 }  // namespace
 }  // namespace q::test

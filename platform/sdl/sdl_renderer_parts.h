@@ -253,18 +253,20 @@ class ArtLoader {
     images[i].opaque = make_opaque(whole);
   }
   // Whether every pixel covers what is under it. The last row and column may be partly
-  // covered where the image's edge falls between pixels; mostly covered, they are taken as
-  // wholly covered (their colour is the edge's own: the rasteriser leaves it unpremultiplied).
+  // covered where the image's edge falls between pixels; mostly covered, they are made whole
+  // from their inner neighbours, which is the edge as the art would continue it.
   static bool make_opaque(SDL_Surface* s) {
-    if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s)) return false;
+    if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s) || s->w < 2 || s->h < 2) return false;
     auto row = [&](int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
     for (int y = 0; y < s->h; ++y)
       for (int x = 0; x < s->w; ++x) {
         Uint32 a = row(y)[x] >> 24;
         if (a != 0xFF && !(a >= 0x80 && (y == s->h - 1 || x == s->w - 1))) return false;
       }
-    for (int y = 0; y < s->h; ++y) row(y)[s->w - 1] |= 0xFF000000u;
-    for (int x = 0; x < s->w; ++x) row(s->h - 1)[x] |= 0xFF000000u;
+    for (int y = 0; y < s->h - 1; ++y)
+      if ((row(y)[s->w - 1] >> 24) != 0xFF) row(y)[s->w - 1] = row(y)[s->w - 2];
+    for (int x = 0; x < s->w; ++x)
+      if ((row(s->h - 1)[x] >> 24) != 0xFF) row(s->h - 1)[x] = row(s->h - 2)[x] | 0xFF000000u;
     return true;
   }
   static double declared_density(const std::string& svg) {

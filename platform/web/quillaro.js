@@ -195,6 +195,8 @@ var LibraryQuillaro = {
         setTimeout(function () {
           QW.loadAllArt();
           _qw_prepare_sounds(QW.app);
+          // The first wrapped text need not wait for the word dictionary.
+          Array.from(QW.segmenter('word').segment('\u0e17\u0e32\u0e22\u0e04\u0e33 quillaro'));
         }, 0);
       }
     },
@@ -358,6 +360,13 @@ var LibraryQuillaro = {
       return QW.measureCtx;
     },
 
+    // One segmenter of each kind for the page's life: making one (Thai words load a dictionary)
+    // costs more than a frame.
+    segmenters: {},
+    segmenter: function (granularity) {
+      return QW.segmenters[granularity] || (QW.segmenters[granularity] = new Intl.Segmenter('th', {granularity: granularity}));
+    },
+
     // Lines of a text: "#" and newlines break; a wrap width wraps at word boundaries (Thai
     // words too); a clip width keeps one line and cuts it to fit, ending in "…".
     layout: function (op) {
@@ -373,7 +382,7 @@ var LibraryQuillaro = {
       if (op.clip > 0) {
         var line = op.text.split(/[#\n]/)[0];
         if (width(line) > op.clip) {
-          var cuts = Array.from(new Intl.Segmenter('th', {granularity: 'grapheme'}).segment(line), function (s) { return s.index; }).slice(1);
+          var cuts = Array.from(QW.segmenter('grapheme').segment(line), function (s) { return s.index; }).slice(1);
           var lo = 0, hi = cuts.length, best = '\u2026';
           while (lo < hi) {
             var mid = (lo + hi + 1) >> 1, cand = line.slice(0, cuts[mid - 1]) + '\u2026';
@@ -385,7 +394,7 @@ var LibraryQuillaro = {
       } else {
         op.text.split(/[#\n]/).forEach(function (para) {
           if (!(op.wrap > 0) || width(para) <= op.wrap) { lines.push(para); return; }
-          var words = Array.from(new Intl.Segmenter('th', {granularity: 'word'}).segment(para), function (s) { return s.segment; });
+          var words = Array.from(QW.segmenter('word').segment(para), function (s) { return s.segment; });
           var cur = '';
           words.forEach(function (w) {
             if (cur && /\S/.test(w) && width((cur + w).trimEnd()) > op.wrap) { lines.push(cur.trimEnd()); cur = w.trimStart(); }

@@ -61,8 +61,18 @@ server: configure
 test: build $(if $(filter 1,$(WEB)),web)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: build $(if $(filter 1,$(WEB)),web)
 	./$(BUILD)/quillaro_bench
+ifeq ($(WEB),1)
+	@$(MAKE) --no-print-directory bench-web-run
+endif
+
+# The browser build's figures beside a minimal page's, in headless Chromium (WEB=0 skips them).
+.PHONY: bench-web bench-web-run
+bench-web: build web
+	@$(MAKE) --no-print-directory bench-web-run
+bench-web-run:
+	/usr/bin/python3 bench/web/run.py --server $(BUILD)/quillaro-server --site $(WEB_BUILD)/site
 
 bench-server: build
 	@sh tools/deps.sh wrk nginx sqlite3

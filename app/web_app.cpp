@@ -1,6 +1,7 @@
 #include "app/web_app.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/screen.h"
 #include "platform/web/js_bridge.h"
@@ -39,17 +40,36 @@ WebApp::WebApp(WebOptions options, WebFiles files)
   game_ = std::make_unique<Game>(*services_, catalog_, std::move(settings), options_.seed);
   s.speak([g = game_.get()] { return g->globals().land == "th"; });
   input_ = std::make_unique<InputRouter>(*game_, services_->overlays, [](bool on) { qw_want_text(on ? 1 : 0); });
+}
+
+void WebApp::prepare_sounds() {
+  if (std::exchange(sounds_prepared_, true)) return;
   audio_.prepare();
 }
 
-void WebApp::step(double now_ms) {
-  if (options_.stopped_clock || game_->ended()) return;
-  auto now = std::uint64_t(std::max(0.0, now_ms) * 1000);  // microseconds
-  if (!pacer_) pacer_.emplace(1000000, now);
-  while (pacer_->due(now) && !game_->ended()) {
-    frame();
-    pacer_->frame_ran(game_->room_speed(), now);
+bool WebApp::step(double now_ms) {
+  if (options_.stopped_clock || game_->ended()) {
+    sleeping_ = true;
+    return false;
   }
+  auto now = std::uint64_t(std::max(0.0, now_ms) * 1000);  // microseconds
+  if (!clock_) clock_.emplace(1000000, now);
+  // An event counts from this frame's time: the page's frames start when the browser says, so
+  // the first frame after a rest runs here and the rest follow on the clock, without catching up.
+  if (std::exchange(woken_, false)) clock_->event(now);
+  while (clock_->due(now) && !game_->ended()) {
+    const long long drawn = renderer_.frames_drawn();
+    frame();
+    clock_->frame_ran(game_->room_speed(), now, renderer_.frames_drawn() == drawn && game_->idle());
+  }
+  if (std::exchange(woken_, false)) clock_->event(now);  // one that came during the frames
+  sleeping_ = clock_->asleep() || game_->ended();
+  return !sleeping_;
+}
+
+void WebApp::event() {
+  woken_ = true;
+  if (std::exchange(sleeping_, false)) qw_wake();
 }
 
 std::string WebApp::command(const std::string& line) { return web_command(*this, *scripted_, line); }

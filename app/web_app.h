@@ -38,8 +38,16 @@ class WebApp {
  public:
   WebApp(WebOptions options, WebFiles files);
   void start() { game_->start(); }
+  // The sounds made for the page, once: after the first frame, or at the first gesture, since
+  // none can play before one.
+  void prepare_sounds();
   // One animation frame at `now_ms`: the game's frames due by then, on the desktop's clock.
-  void step(double now_ms);
+  // False once the game rests (idle, its frames drawing alike): the page then asks for no
+  // more animation frames until event() wakes it.
+  bool step(double now_ms);
+  // Something from outside arrived (input, a reply, a resize, a command): the clock runs
+  // again from the next animation frame, and a resting page is asked to step again.
+  void event();
 
   Game& game() { return *game_; }
   WebRenderer& renderer() { return renderer_; }
@@ -89,7 +97,10 @@ class WebApp {
   Letterbox view_;
   void frame();
   std::unique_ptr<InputRouter> input_;
-  std::optional<FramePacer> pacer_;  // from the first animation frame
+  std::optional<FrameClock> clock_;  // from the first animation frame
+  bool woken_ = false;     // an event since the clock last heard of one
+  bool sleeping_ = false;  // the page asks for no animation frames
+  bool sounds_prepared_ = false;
   double dpr_ = 1;
 };
 

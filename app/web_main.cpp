@@ -47,30 +47,46 @@ EMSCRIPTEN_KEEPALIVE WebApp* qw_create(WebFiles* files, unsigned seed_hi, unsign
 }
 
 EMSCRIPTEN_KEEPALIVE void qw_start(WebApp* app) { app->start(); }
-EMSCRIPTEN_KEEPALIVE void qw_step(WebApp* app, double now_ms) { app->step(now_ms); }
-EMSCRIPTEN_KEEPALIVE void qw_resize(WebApp* app, int w, int h, double dpr) { app->resize(w, h, dpr); }
+EMSCRIPTEN_KEEPALIVE void qw_prepare_sounds(WebApp* app) { app->prepare_sounds(); }
+EMSCRIPTEN_KEEPALIVE int qw_step(WebApp* app, double now_ms) { return app->step(now_ms) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void qw_resize(WebApp* app, int w, int h, double dpr) {
+  app->event();
+  app->resize(w, h, dpr);
+}
 // Where the screen lands in the canvas, in device pixels.
 EMSCRIPTEN_KEEPALIVE double qw_view_x(WebApp* app) { return app->view().dest.x; }
 EMSCRIPTEN_KEEPALIVE double qw_view_y(WebApp* app) { return app->view().dest.y; }
 EMSCRIPTEN_KEEPALIVE double qw_view_scale(WebApp* app) { return app->view().scale; }
 EMSCRIPTEN_KEEPALIVE void qw_pointer(WebApp* app, int phase, int finger, double id, double x, double y) {
+  app->event();
   app->pointer(phase, finger != 0, (long long)id, x, y);
 }
 // The keys the page hands over, by number: 1 back, 2 Backspace, 3 Enter, 4 left, 5 right,
 // 6 Home, 7 End.
 EMSCRIPTEN_KEEPALIVE void qw_key(WebApp* app, int key, int repeat) {
+  app->event();
   using K = q::InputRouter::Key;
   static constexpr K kKeys[] = {K::back, K::backspace, K::enter, K::left, K::right, K::home, K::end};
   if (key >= 1 && key <= 7) app->input().key(kKeys[key - 1], repeat != 0);
 }
-EMSCRIPTEN_KEEPALIVE void qw_text(WebApp* app, const char* utf8) { app->input().text(utf8); }
-EMSCRIPTEN_KEEPALIVE void qw_composition(WebApp* app, const char* utf8) { app->input().composition(utf8); }
-EMSCRIPTEN_KEEPALIVE void qw_hidden(WebApp* app, int hidden) { app->set_hidden(hidden != 0); }
+EMSCRIPTEN_KEEPALIVE void qw_text(WebApp* app, const char* utf8) {
+  app->event();
+  app->input().text(utf8);
+}
+EMSCRIPTEN_KEEPALIVE void qw_composition(WebApp* app, const char* utf8) {
+  app->event();
+  app->input().composition(utf8);
+}
+EMSCRIPTEN_KEEPALIVE void qw_hidden(WebApp* app, int hidden) {
+  app->event();
+  app->set_hidden(hidden != 0);
+}
 EMSCRIPTEN_KEEPALIVE double qw_frames_drawn(WebApp* app) { return double(app->renderer().frames_drawn()); }
 EMSCRIPTEN_KEEPALIVE int qw_ended(WebApp* app) { return app->game().ended() ? 1 : 0; }
 
 // The driver's language: what it prints, in a buffer from malloc the page frees.
 EMSCRIPTEN_KEEPALIVE char* qw_command(WebApp* app, const char* line) {
+  app->event();
   std::string out = app->command(line);
   char* p = static_cast<char*>(std::malloc(out.size() + 1));
   std::memcpy(p, out.c_str(), out.size() + 1);
@@ -93,14 +109,29 @@ EMSCRIPTEN_KEEPALIVE int qw_centre(WebApp* app, const char* name, int index, dou
 EMSCRIPTEN_KEEPALIVE int qw_busy(WebApp* app) { return app->busy() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void qw_http_done(WebApp* app, int id, int status, const char* body, int length, int cut) {
+  app->event();
   app->http().done(id, status, std::string(body ? body : "", body ? std::size_t(length) : 0), cut != 0);
 }
-EMSCRIPTEN_KEEPALIVE void qw_image_done(WebApp* app, const char* sprite, int ok) { app->images().done(sprite, ok != 0); }
+EMSCRIPTEN_KEEPALIVE void qw_image_done(WebApp* app, const char* sprite, int ok) {
+  app->event();
+  app->images().done(sprite, ok != 0);
+}
 EMSCRIPTEN_KEEPALIVE void qw_file_failed(WebApp* app, const char* name, const char* reason) {
+  app->event();
   app->files().write_failed(name, reason);
 }
-EMSCRIPTEN_KEEPALIVE void qw_sound_ended(WebApp* app, int channel) { app->audio().ended(channel); }
-EMSCRIPTEN_KEEPALIVE void qw_share_done(WebApp* app, int how) { app->share().done(how); }
+EMSCRIPTEN_KEEPALIVE void qw_sound_ended(WebApp* app, int channel) {
+  app->event();
+  app->audio().ended(channel);
+}
+EMSCRIPTEN_KEEPALIVE void qw_picture_done(WebApp* app, int id, const char* bytes, int length) {
+  app->event();
+  app->renderer().picture_done(id, std::string(bytes ? bytes : "", bytes ? std::size_t(length) : 0));
+}
+EMSCRIPTEN_KEEPALIVE void qw_share_done(WebApp* app, int how) {
+  app->event();
+  app->share().done(how);
+}
 
 }  // extern "C"
 

@@ -14,7 +14,8 @@
 //    and angle. Pictures from PNG: at once, or decoded and sized off the frame.
 //  - text: TextEngine layouts rasterised once into a white texture and tinted per draw; a
 //    bounded least-recently-used cache keeps them (outlined text draws one texture nine times).
-//  - rect; round_rect from pre-rendered smooth corners; canvases (drawn at once, 1:1); PNGs.
+//  - rect; round_rect from pre-rendered smooth corners; PNGs; canvases, drawn at once (at the
+//    art's scale when frames go straight into the window, else 1:1).
 //  - set_direct_draw: changes nothing; how the screen reaches the window is the renderer's own.
 #pragma once
 #include <SDL2/SDL.h>
@@ -95,6 +96,7 @@ class SdlRenderer : public Renderer {
   void round_rect(double x1, double y1, double x2, double y2, double radius, Color c) override;
   void end_frame() override;
   void warm_sprites(const std::vector<std::string>& names) override;
+  void warm_text(std::string_view text, const TextStyle& style) override;
   bool load_sprite_png(const std::string& name, const std::string& png_bytes) override;
   bool load_sprite_png_later(const std::string& name, std::string png_bytes, double w, double h) override;
   int create_canvas(int w, int h) override;
@@ -152,6 +154,7 @@ class SdlRenderer : public Renderer {
   std::size_t text_cache_entries() const { return text_lru_.size(); }
   std::size_t text_cache_bytes() const { return text_bytes_; }
   long long texts_rasterised() const { return texts_rasterised_; }
+  std::size_t texts_to_warm() const { return text_ahead_.size(); }
 
  private:
   struct Image {
@@ -177,7 +180,8 @@ class SdlRenderer : public Renderer {
   };
   struct Canvas {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+    int w = 0, h = 0;     // in screen pixels
+    double density = 1;  // texture pixels per screen pixel
   };
   using TextList = std::list<std::pair<std::string, TextBlock>>;
 
@@ -199,12 +203,21 @@ class SdlRenderer : public Renderer {
   void draw_rect_now(double x1, double y1, double x2, double y2, Color c, bool outline, double k);
   void draw_round_rect_now(double x1, double y1, double x2, double y2, double radius, Color c, double k);
   TextBlock make_text(const std::string& font, std::string_view text, const TextStyle& style);
+  static std::string text_key(std::string_view text, const TextStyle& style);
+  TextBlock& cached_text(const std::string& key, std::string_view text, const TextStyle& style);
+  // Warmed texts are made once a frame is out: after one that drew nothing, or one a frame
+  // on a screen that has not rested for a while.
+  struct WarmAfterFrame {
+    SdlRenderer& r;
+    long long drawn;
+    ~WarmAfterFrame() { r.make_warm_texts(r.frames_drawn_ == drawn); }
+  };
+  void make_warm_texts(bool idle);
   void clear_text_cache();
   void trim_text_cache();
   SDL_Texture* corner(int radius);
-  bool save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const;
   SDL_Surface* read_texture(SDL_Texture* texture, int w, int h) const;
-  std::string texture_png(SDL_Texture* texture, SDL_Rect area) const;
+  SDL_Surface* read_canvas(int canvas, int x, int y, int w, int h, SDL_Rect& shown) const;
   SDL_Surface* read_area(SDL_Texture* texture, SDL_Rect area) const;
   SDL_Surface* read_shown();
   void encode_later(SDL_Surface* pixels, PictureDone done, int w = 0, int h = 0);
@@ -260,6 +273,13 @@ class SdlRenderer : public Renderer {
   std::unordered_map<std::string, TextList::iterator> text_index_;
   std::size_t text_limit_ = kTextCacheEntries, text_byte_limit_ = kTextCacheBytes, text_bytes_ = 0;
   long long texts_rasterised_ = 0;
+  struct WarmText {
+    std::string key, text;
+    TextStyle style;
+  };
+  std::vector<WarmText> text_warmed_;  // every one asked for: made again after the cache is cleared
+  std::vector<WarmText> text_ahead_;   // still to be made, first asked first
+  int warm_waited_ = 0;                // frames that drew while texts waited
   bool warned_fonts_ = false;
   bool warned_art_ = false;
 };

@@ -11,12 +11,18 @@ void qw_draw(const double* ops, int count, const char* strings, int clear_rgba);
 // buffer from malloc whose length is written to *length (nullptr on failure).
 char* qw_raster(const double* ops, int count, const char* strings, int w, int h, int clear_rgba, int x, int y,
                 int cw, int ch, int* length);
+// The same picture encoded by the browser off the frame: returns 1 once drawn, and the PNG
+// bytes come back through qw_picture_done(id) (empty on failure); 0 when it cannot be drawn.
+int qw_raster_later(int id, const double* ops, int count, const char* strings, int w, int h, int clear_rgba, int x,
+                    int y, int cw, int ch);
 void qw_sprite_png(const char* name, const char* bytes, int length);
 void qw_sprite_release(const char* name);
 // [Boot] the art and fonts to load, then the start.
 void qw_art(const char* name, const char* file, int frame, int w, int h, int origin_x, int origin_y);
 void qw_font(const char* name, int px, int bold);
 void qw_boot();
+// [Clock] the game rested and has been woken: the page asks for animation frames again.
+void qw_wake();
 // [Sound]
 void qw_sound_add(const char* name, const std::int16_t* samples, int count, int rate);
 // Whether it started: no sound plays before the player's first gesture.

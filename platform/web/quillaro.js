@@ -9,12 +9,20 @@ var LibraryQuillaro = {
   $QW: {
     app: 0,
     init: function () {
-      QW.sprites = {};   // name -> [{src, w, h, ox, oy, raster, k, tints}]
+      QW.sprites = {};   // name -> [{src, w, h, ox, oy, img, at: {scale: {raster, tints}}}]
       QW.runtime = {};   // images loaded at run time: name -> {bitmap, w, h}
       QW.sounds = {};
       QW.layouts = new Map();
       QW.frame = null;   // the last frame drawn: {ops, clear}
       QW.drawn = 0;
+      QW.missing = new Set();  // art frames the last frame drew without, still on their way
+      QW.artWaits = [];        // called once none is
+      // What the first frame needs but the game does not decide, asked for while the wasm
+      // still compiles: the fonts, and the save lock and then the saved files. The game starts
+      // on its files; its frames are drawn once the fonts are in too.
+      QW.fonts = QW.loadFonts().then(function () { QW.fontsIn = true; QW.repaint(); });
+      QW.early = QW.lock().then(function (got) { return got && QW.openStore().then(function () { return true; }); });
+      QW.early.catch(function () {});  // reported by boot
     },
 
     // [SECTION] boot
@@ -33,25 +41,31 @@ var LibraryQuillaro = {
 
     params: function () { return new URLSearchParams(location.search); },
 
+    // One game per save: a second tab waits for the first to close. True when this page holds it.
+    lock: function () {
+      if (!navigator.locks) return Promise.resolve(true);
+      return new Promise(function (resolve) {
+        navigator.locks.request('quillaro-save', {ifAvailable: true}, function (lock) {
+          resolve(!!lock);
+          if (lock) return new Promise(function () {});  // held for the page's life
+        });
+      });
+    },
+
     boot: async function () {
       var status = document.getElementById('status');
       var say = function (t) { if (status) status.textContent = t; };
-      // One game per save: a second tab waits for the first to close.
-      if (navigator.locks) {
-        var got = await new Promise(function (resolve) {
-          navigator.locks.request('quillaro-save', {ifAvailable: true}, function (lock) {
-            resolve(!!lock);
-            if (lock) return new Promise(function () {});  // held for the page's life
-          });
-        });
-        if (!got) { say('Quillaro is already running in another tab.'); return; }
-      }
+      // Marks for the benchmark's account of where the start goes.
+      performance.mark('quillaro-main');
+      var failed = function (e) { QW.failed = true; say('Quillaro could not start: ' + e); };
+      QW.fonts.catch(failed);
       try {
-        await Promise.all([QW.loadFonts(), QW.loadArt(), QW.openStore()]);
+        if (!(await QW.early)) { say('Quillaro is already running in another tab.'); return; }
       } catch (e) {
-        say('Quillaro could not start: ' + e);
+        failed(e);
         return;
       }
+      performance.mark('quillaro-saves');
       var files = _qw_files_new();
       QW.loadedFiles.forEach(function (f) {
         QW.withUTF8(f.name, function (name) {
@@ -70,6 +84,7 @@ var LibraryQuillaro = {
           return _qw_create(files, Number(seed / half), Number(seed % half), QW.driver ? 1 : 0, origin, s);
         });
       });
+      performance.mark('quillaro-created');
       QW.canvas = document.getElementById('screen');
       QW.ctx = QW.canvas.getContext('2d', {alpha: false});
       QW.resize();
@@ -77,13 +92,16 @@ var LibraryQuillaro = {
       QW.listen();
       _qw_start(QW.app);
       QW.expose();
-      say('');
+      if (!QW.failed) say('');
       document.body.classList.add('running');
-      var tick = function (t) {
-        _qw_step(QW.app, t);
-        requestAnimationFrame(tick);
+      // Frames are asked for while the game moves; at rest it asks for none until woken.
+      QW.tick = function (t) {
+        if (_qw_step(QW.app, t)) requestAnimationFrame(QW.tick);
+        else QW.resting = true;
       };
-      requestAnimationFrame(tick);
+      // The first frame at once, so that its art is asked for before the next animation frame.
+      if (_qw_step(QW.app, performance.now())) requestAnimationFrame(QW.tick);
+      else QW.resting = true;
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
     },
 
@@ -98,20 +116,59 @@ var LibraryQuillaro = {
       }));
     },
 
-    loadArt: function () {
-      var waits = [];
-      Object.keys(QW.sprites).forEach(function (name) {
-        QW.sprites[name].forEach(function (frame) {
-          var img = new Image();
-          img.src = frame.src;
-          frame.img = img;
-          waits.push(img.decode().catch(function () { frame.img = null; }));
-        });
+    // Art is fetched when a frame first draws it, and the rest once the first screen is up, so
+    // that the first frame waits only for its own. A frame drawn without some of its art is
+    // drawn again once that has come.
+    loadArt: function (f) {
+      if (f.done) return f.done;
+      var img = new Image();
+      img.src = f.src;
+      f.done = img.decode().then(function () { f.img = img; }, function () { f.failed = true; }).then(function () {
+        if (!QW.missing.delete(f) || QW.missing.size) return;
+        QW.repaint();
+        if (!QW.missing.size) QW.artWaits.splice(0).forEach(function (done) { done(); });
       });
-      return Promise.all(waits);
+      return f.done;
+    },
+
+    // The art frames a frame draws, asked for before it can be drawn.
+    wantArt: function (ops) {
+      ops.forEach(function (op) {
+        var frames = op.k === 0 && !QW.runtime[op.name] && QW.sprites[op.name];
+        if (!frames || !frames.length) return;
+        var n = frames.length, f = frames[((op.frame % n) + n) % n];
+        if (f.img || f.failed) return;
+        QW.missing.add(f);
+        QW.loadArt(f);
+      });
+    },
+
+    // Every art frame not yet asked for, a few at a time.
+    loadAllArt: function () {
+      var todo = [];
+      Object.keys(QW.sprites).forEach(function (name) { QW.sprites[name].forEach(function (f) { todo.push(f); }); });
+      var next = function () { var f = todo.shift(); if (f) QW.loadArt(f).then(next); };
+      for (var i = 0; i < 4; i++) next();
+    },
+
+    // Resolves once the art the last frame drew without has come.
+    artSettled: function () {
+      return new Promise(function (resolve) { if (QW.missing.size) QW.artWaits.push(resolve); else resolve(); });
     },
 
     // [SECTION] drawing
+
+    // Ops drawn into a w x h picture, of which the (x, y, cw, ch) part is kept: a canvas.
+    raster: function (ops, count, strings, w, h, clear, x, y, cw, ch) {
+      var c = document.createElement('canvas');
+      c.width = w; c.height = h;
+      QW.paint(c.getContext('2d'), QW.parse(ops, count, strings), clear, 1, 0, 0, w, h);
+      if (x === 0 && y === 0 && cw === w && ch === h) return c;
+      var out = document.createElement('canvas');
+      out.width = Math.max(1, cw); out.height = Math.max(1, ch);
+      out.getContext('2d').drawImage(c, -x, -y);
+      return out;
+    },
 
     resize: function () {
       var c = QW.canvas, dpr = window.devicePixelRatio || 1;
@@ -126,9 +183,22 @@ var LibraryQuillaro = {
 
     repaint: function () {
       if (!QW.frame || !QW.ctx) return;
+      if (!QW.fontsIn) { QW.wantArt(QW.frame.ops); return; }  // no text can be drawn yet
       var v = QW.view;
+      if (!QW.drawn) performance.mark('quillaro-first-draw');
+      QW.missing.clear();
       QW.paint(QW.ctx, QW.frame.ops, QW.frame.clear, v.scale, v.x, v.y, QW.canvas.width, QW.canvas.height);
-      if (QW.drawn++ === 0) QW.firstFrameAt = performance.now();
+      QW.drawn++;
+      // The first frame is the first drawn with all its art; then the rest of the art comes.
+      if (!QW.firstFrameAt && !QW.missing.size) {
+        QW.firstFrameAt = performance.now();
+        setTimeout(function () {
+          QW.loadAllArt();
+          _qw_prepare_sounds(QW.app);
+          // The first wrapped text need not wait for the word dictionary.
+          Array.from(QW.segmenter('word').segment('\u0e17\u0e32\u0e22\u0e04\u0e33 quillaro'));
+        }, 0);
+      }
     },
 
     color: function (c, alpha) {
@@ -215,18 +285,25 @@ var LibraryQuillaro = {
       var frames = QW.sprites[name];
       if (!frames || !frames.length) return null;
       var n = frames.length, f = frames[((frame % n) + n) % n];
-      if (!f.img) return null;
-      if (f.k !== k) {
+      if (!f.img) {
+        if (!f.failed) { QW.missing.add(f); QW.loadArt(f); }
+        return null;
+      }
+      // One raster a scale: the screen's, and 1 for pictures drawn to share.
+      f.at = f.at || {};
+      var r = f.at[k];
+      if (!r) {
         var c = document.createElement('canvas');
         c.width = Math.max(1, Math.round(f.w * k));
         c.height = Math.max(1, Math.round(f.h * k));
         c.getContext('2d').drawImage(f.img, 0, 0, c.width, c.height);
-        f.raster = c; f.k = k; f.tints = {};
+        if (k !== 1) Object.keys(f.at).forEach(function (old) { if (Number(old) !== 1) delete f.at[old]; });
+        r = f.at[k] = {raster: c, tints: {}};
       }
-      var img = f.raster;
+      var img = r.raster;
       if ((tint >>> 8) !== 0xffffff) {
         var key = tint >>> 8;
-        if (!f.tints[key]) {
+        if (!r.tints[key]) {
           var t = document.createElement('canvas');
           t.width = img.width; t.height = img.height;
           var g = t.getContext('2d');
@@ -236,9 +313,9 @@ var LibraryQuillaro = {
           g.fillRect(0, 0, t.width, t.height);
           g.globalCompositeOperation = 'destination-in';
           g.drawImage(img, 0, 0);
-          f.tints[key] = t;
+          r.tints[key] = t;
         }
-        img = f.tints[key];
+        img = r.tints[key];
       }
       return {img: img, w: f.w, h: f.h, ox: f.ox, oy: f.oy};
     },
@@ -283,6 +360,13 @@ var LibraryQuillaro = {
       return QW.measureCtx;
     },
 
+    // One segmenter of each kind for the page's life: making one (Thai words load a dictionary)
+    // costs more than a frame.
+    segmenters: {},
+    segmenter: function (granularity) {
+      return QW.segmenters[granularity] || (QW.segmenters[granularity] = new Intl.Segmenter('th', {granularity: granularity}));
+    },
+
     // Lines of a text: "#" and newlines break; a wrap width wraps at word boundaries (Thai
     // words too); a clip width keeps one line and cuts it to fit, ending in "…".
     layout: function (op) {
@@ -298,7 +382,7 @@ var LibraryQuillaro = {
       if (op.clip > 0) {
         var line = op.text.split(/[#\n]/)[0];
         if (width(line) > op.clip) {
-          var cuts = Array.from(new Intl.Segmenter('th', {granularity: 'grapheme'}).segment(line), function (s) { return s.index; }).slice(1);
+          var cuts = Array.from(QW.segmenter('grapheme').segment(line), function (s) { return s.index; }).slice(1);
           var lo = 0, hi = cuts.length, best = '\u2026';
           while (lo < hi) {
             var mid = (lo + hi + 1) >> 1, cand = line.slice(0, cuts[mid - 1]) + '\u2026';
@@ -310,7 +394,7 @@ var LibraryQuillaro = {
       } else {
         op.text.split(/[#\n]/).forEach(function (para) {
           if (!(op.wrap > 0) || width(para) <= op.wrap) { lines.push(para); return; }
-          var words = Array.from(new Intl.Segmenter('th', {granularity: 'word'}).segment(para), function (s) { return s.segment; });
+          var words = Array.from(QW.segmenter('word').segment(para), function (s) { return s.segment; });
           var cur = '';
           words.forEach(function (w) {
             if (cur && /\S/.test(w) && width((cur + w).trimEnd()) > op.wrap) { lines.push(cur.trimEnd()); cur = w.trimStart(); }
@@ -355,6 +439,7 @@ var LibraryQuillaro = {
         if (QW.audio && QW.audio.state === 'suspended') QW.audio.resume();
         return;
       }
+      _qw_prepare_sounds(QW.app);
       QW.audio = new AudioContext();
       Object.keys(QW.sounds).forEach(function (name) {
         var s = QW.sounds[name];
@@ -456,6 +541,15 @@ var LibraryQuillaro = {
           return text;
         });
       };
+      var direct = function (line) {
+        try {
+          var text = run(String(line));
+          if (text.startsWith('error: ')) return Promise.reject(new Error(text.slice(7).trimEnd()));
+          return Promise.resolve(text);
+        } catch (e) {
+          return Promise.reject(e);
+        }
+      };
       var api = {
         // One line of the headless driver's language; resolves to what it prints, or rejects
         // with its error. `settle` waits for real replies between frames, as a player would.
@@ -474,13 +568,9 @@ var LibraryQuillaro = {
               next();
             });
           }
-          try {
-            var text = run(String(line));
-            if (text.startsWith('error: ')) return Promise.reject(new Error(text.slice(7).trimEnd()));
-            return Promise.resolve(text);
-          } catch (e) {
-            return Promise.reject(e);
-          }
+          // A picture of the screen is taken once the art it shows has come.
+          if (w[0] === 'shot') return QW.artSettled().then(function () { return direct(line); });
+          return direct(line);
         },
         framesDrawn: function () { return QW.drawn; },
         // When the first frame was drawn, in ms since the page's navigation began.
@@ -609,21 +699,26 @@ var LibraryQuillaro = {
   },
 
   qw_raster: function (ops, count, strings, w, h, clear, x, y, cw, ch, length) {
-    var c = document.createElement('canvas');
-    c.width = w; c.height = h;
-    var ctx = c.getContext('2d');
-    QW.paint(ctx, QW.parse(ops, count, strings), clear, 1, 0, 0, w, h);
-    var out = c;
-    if (x !== 0 || y !== 0 || cw !== w || ch !== h) {
-      out = document.createElement('canvas');
-      out.width = Math.max(1, cw); out.height = Math.max(1, ch);
-      out.getContext('2d').drawImage(c, -x, -y);
-    }
+    var out = QW.raster(ops, count, strings, w, h, clear, x, y, cw, ch);
     var bin = atob(out.toDataURL('image/png').split(',')[1]);
     var p = _malloc(bin.length);
     for (var i = 0; i < bin.length; i++) HEAPU8[p + i] = bin.charCodeAt(i);
     HEAP32[length >> 2] = bin.length;
     return p;
+  },
+
+  // Drawn now, as the frame stands; encoded by the browser while the frames go on.
+  qw_raster_later: function (id, ops, count, strings, w, h, clear, x, y, cw, ch) {
+    var out = QW.raster(ops, count, strings, w, h, clear, x, y, cw, ch);
+    var done = function (bytes) {
+      if (bytes && bytes.length) QW.withBytes(bytes, function (p, n) { _qw_picture_done(QW.app, id, p, n); });
+      else _qw_picture_done(QW.app, id, 0, 0);
+    };
+    out.toBlob(function (blob) {
+      if (!blob) { done(null); return; }
+      blob.arrayBuffer().then(function (b) { done(new Uint8Array(b)); }, function () { done(null); });
+    }, 'image/png');
+    return 1;
   },
 
   qw_sprite_png: function (name, bytes, length) {
@@ -649,6 +744,12 @@ var LibraryQuillaro = {
   },
 
   qw_boot: function () { QW.boot(); },
+
+  qw_wake: function () {
+    if (!QW.resting) return;
+    QW.resting = false;
+    requestAnimationFrame(QW.tick);
+  },
 
   // [SECTION] sound entry points
 

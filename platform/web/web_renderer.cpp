@@ -51,9 +51,14 @@ void OpBuffer::add(const std::vector<DrawCall>& calls, bool screen_only) {
 }
 
 WebRenderer::WebRenderer() {
-  set_rasteriser([](const RasterJob& job) {
+  set_rasteriser([this](const RasterJob& job) {
     OpBuffer ops;
     ops.add(job.calls, false);
+    if (later_) {
+      later_started_ = qw_raster_later(later_, ops.nums.data(), int(ops.nums.size()), ops.strings.c_str(), job.width,
+                                       job.height, rgba(job.clear), job.x, job.y, job.w, job.h) != 0;
+      return std::string();
+    }
     int length = 0;
     char* png = qw_raster(ops.nums.data(), int(ops.nums.size()), ops.strings.c_str(), job.width, job.height,
                           rgba(job.clear), job.x, job.y, job.w, job.h, &length);
@@ -62,6 +67,43 @@ WebRenderer::WebRenderer() {
     std::free(png);
     return out;
   });
+}
+
+template <class Draw>
+void WebRenderer::later(Draw draw, PictureDone done) {
+  const int id = next_picture_++;
+  later_ = id;
+  later_started_ = false;
+  draw();
+  later_ = 0;
+  if (later_started_)
+    waiting_.emplace(id, std::move(done));
+  else
+    done(std::string());
+}
+
+void WebRenderer::canvas_png_later(int canvas, int x, int y, int w, int h, PictureDone done) {
+  later([&] { canvas_png(canvas, x, y, w, h); }, std::move(done));
+}
+
+void WebRenderer::screenshot_png_later(PictureDone done) {
+  later([&] { screenshot_png(); }, std::move(done));
+}
+
+void WebRenderer::picture_done(int id, std::string png) {
+  if (waiting_.count(id)) ready_.emplace_back(id, std::move(png));
+}
+
+void WebRenderer::poll_pictures() {
+  auto ready = std::move(ready_);
+  ready_.clear();
+  for (auto& [id, png] : ready) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) continue;
+    PictureDone done = std::move(it->second);
+    waiting_.erase(it);
+    done(std::move(png));
+  }
 }
 
 void WebRenderer::end_frame() {

@@ -289,6 +289,21 @@ class Desktop(Browser):
         self.assertEqual(p.state()['screen'], 'room_start')
         self.assertEqual([m for m in p.console() if 'SEVERE' in m or 'rror' in m], [])
 
+    def test_a_resting_screen_asks_for_no_frames_and_a_tap_wakes_it(self):
+        self.d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': '''
+          window.framesAsked = 0;
+          var raf = window.requestAnimationFrame.bind(window);
+          window.requestAnimationFrame = function (f) { window.framesAsked++; return raf(f); };'''})
+        p = self.page('?seed=1')
+        p.wait_screen('room1', 30)
+        time.sleep(1.5)
+        asked = self.d.execute_script('return window.framesAsked')
+        time.sleep(1)
+        self.assertEqual(self.d.execute_script('return window.framesAsked'), asked)
+        p.tap_object('object9')
+        p.wait_screen('room_map')
+        self.assertGreater(self.d.execute_script('return window.framesAsked'), asked)
+
     def test_a_level_solved_by_taps_then_one_by_typing_and_a_reload_keeps_them(self):
         p = self.page('?seed=3')
         s = self.to_board(p)

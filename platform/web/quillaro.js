@@ -449,9 +449,10 @@ var LibraryQuillaro = {
     audio: null,
     startAudio: function () {
       if (QW.audio || !window.AudioContext) {
-        if (QW.audio && QW.audio.state === 'suspended') QW.audio.resume();
+        if (QW.audio && QW.audio.state === 'suspended' && !QW.audioResting) QW.audio.resume();
         return;
       }
+      QW.restAudio();
       _qw_prepare_sounds(QW.app);
       QW.audio = new AudioContext();
       Object.keys(QW.sounds).forEach(function (name) {
@@ -461,6 +462,17 @@ var LibraryQuillaro = {
         for (var i = 0; i < s.samples.length; i++) ch[i] = s.samples[i] / 32768;
         s.buffer = b;
       });
+    },
+
+    // A second after the last sound the audio device is let go (a running context renders
+    // silence all the while); the next sound takes it again.
+    restAudio: function () {
+      clearTimeout(QW.audioRest);
+      QW.audioRest = setTimeout(function () {
+        if (!QW.audio || QW.audio.state !== 'running' || (QW.channels || []).some(Boolean)) return;
+        QW.audioResting = true;
+        QW.audio.suspend();
+      }, 1000);
     },
 
     // [SECTION] files
@@ -774,7 +786,8 @@ var LibraryQuillaro = {
 
   qw_sound_play: function (name, channel, loop) {
     var s = QW.sounds[UTF8ToString(name)];
-    if (!QW.audio || QW.audio.state !== 'running' || !s || !s.buffer) return 0;
+    if (!QW.audio || !s || !s.buffer || (QW.audio.state !== 'running' && !QW.audioResting)) return 0;
+    if (QW.audioResting) { QW.audioResting = false; QW.audio.resume(); }
     QW.channels = QW.channels || [];
     var old = QW.channels[channel];
     if (old) { old.onended = null; try { old.stop(); } catch (e) {} }
@@ -784,6 +797,7 @@ var LibraryQuillaro = {
     src.connect(QW.audio.destination);
     src.onended = function () {
       if (QW.channels[channel] === src) { QW.channels[channel] = null; _qw_sound_ended(QW.app, channel); }
+      QW.restAudio();
     };
     QW.channels[channel] = src;
     src.start();

@@ -45,9 +45,11 @@ std::map<std::string, std::string> feed_post(const Settings& s) {
   };
 }
 
-void help4::on_create(Game&) {
+void help4::on_create(Game& g) {
   sprite = "spr_help4";
   image_speed = 0;
+  // The feed dialog opens in the frame of the tap: one the game draws itself is made ready.
+  g.services().facebook.expect_feed_dialog(feed_post(g.settings()));
 }
 
 void help4::on_release(Game& g) {
@@ -85,8 +87,10 @@ void obj_button_parent::on_create(Game&) {
 void obj_sharefiarn::on_create(Game& g) {
   obj_button_parent::on_create(g);
   sprite = "spr_share";
-  // The badge is first drawn in the frame of the share, which has enough to do.
+  // The badge is first drawn in the frame of the share, which has enough to do, and the share
+  // sheet opens a few frames after it.
   g.services().renderer.warm_sprites({share_ban02::kSprite});
+  g.services().share.expect_share();
 }
 
 void obj_sharefiarn::on_release(Game& g) {

@@ -19,6 +19,9 @@ class Facebook {
   // The caller owns the map; one released before the reply is simply not filled.
   virtual void graph_request(const std::string& path, const std::string& method, std::weak_ptr<Fields> into) = 0;
   virtual void feed_dialog(const std::map<std::string, std::string>& fields) = 0;
+  // A feed dialog with these fields may follow (its button is on the screen): a dialog the
+  // game draws itself can make ready what it shows.
+  virtual void expect_feed_dialog(const std::map<std::string, std::string>& fields) {}
   // Once a frame on the game thread, before the replies: finished requests fill their maps.
   virtual void poll() {}
   // A request is under way: a later poll() may answer it.

@@ -59,6 +59,8 @@ class Renderer {
   // Sprites a screen may show later (what a tap on it brings up): their art is made ready off
   // the frame, so that the frame that first draws them does not wait for it.
   virtual void warm_sprites(const std::vector<std::string>& names) {}
+  // The same for a text a sheet may soon draw in this style: made in frames with time to spare.
+  virtual void warm_text(std::string_view text, const TextStyle& style) {}
 
   // An image loaded at run time (an avatar) becomes a sprite under the given name.
   virtual bool load_sprite_png(const std::string& name, const std::string& png_bytes) = 0;

@@ -15,6 +15,9 @@ class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
   virtual void share_image(const std::string& file, const std::string& text) = 0;
+  // A share may follow (its button is on the screen): a sheet the game draws itself can make
+  // ready what it shows.
+  virtual void expect_share() {}
   // The share that finished since the last call, reported once; nullopt when none has.
   virtual std::optional<ShareResult> take_finished() = 0;
 };

@@ -4,10 +4,29 @@ namespace q::sheet {
 
 void scrim(Renderer& r, int w, int h) { r.rect(0, 0, w, h, kScrim, false); }
 
+// Blending a screenful costs a software renderer milliseconds, so what an opaque card hides
+// is left out: its shadow's upper part, and the dimming behind the rows where it is square.
 void card(Renderer& r, const Box& b) {
   constexpr double kDrop = 8;  // the soft shadow every card stands on
-  r.round_rect(b.x1, b.y1 + kDrop, b.x2, b.y2 + kDrop, kRadius, kShadow);
+  // A shadow that shows only below the card: its top corners, rounded, stay within the card's
+  // square rows.
+  const double shadow_top = b.y2 - b.y1 >= 4 * kRadius ? b.y2 - 3 * kRadius : b.y1;
+  r.round_rect(b.x1, shadow_top + kDrop, b.x2, b.y2 + kDrop, kRadius, kShadow);
   r.round_rect(b.x1, b.y1, b.x2, b.y2, kRadius, kCard);
+}
+
+void dimmed_card(Renderer& r, int w, int h, const Box& b) {
+  const double top = b.y1 + kRadius, bottom = b.y2 - kRadius;
+  if (bottom <= top) {
+    scrim(r, w, h);
+  } else {
+    // Pieces with whole-pixel edges (round rects of no radius), so they meet without a seam.
+    r.round_rect(0, 0, w, top, 0, kScrim);
+    r.round_rect(0, top, b.x1, bottom, 0, kScrim);
+    r.round_rect(b.x2, top, w, bottom, 0, kScrim);
+    r.round_rect(0, bottom, w, h, 0, kScrim);
+  }
+  card(r, b);
 }
 
 void pill(Renderer& r, const Box& b, std::string_view label, bool primary) {

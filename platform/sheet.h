@@ -34,6 +34,8 @@ inline constexpr double kRadius = 24, kPillRadius = 40, kPadding = 32, kButtonHe
 
 void scrim(Renderer& r, int w, int h);
 void card(Renderer& r, const Box& b);
+// The two together, the card on the dimmed screen: what the card hides is not dimmed.
+void dimmed_card(Renderer& r, int w, int h, const Box& b);
 // Primary pills are coral with white text; the others are outlined in ink on the card.
 void pill(Renderer& r, const Box& b, std::string_view label, bool primary);
 // Text in the label size (title) or the small print size, centred on cx, its top at y.

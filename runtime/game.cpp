@@ -283,8 +283,10 @@ void Game::draw() {
   for (Object* o : order)
     if (o->alive()) o->on_draw_end(*this);
   dialogs_.draw(r, kScreenWidth, kScreenHeight);
+  TextsAhead ahead(r);
   for (Overlay* o : services_.overlays)
     if (o->open()) o->draw(r, kScreenWidth, kScreenHeight);
+    else o->draw_ahead(ahead, kScreenWidth, kScreenHeight);
   r.end_frame();
   drawing_ = false;
   after_handler();

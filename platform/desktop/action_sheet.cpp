@@ -56,9 +56,8 @@ std::vector<sheet::Box> ActionSheet::button_boxes(int w, int h) const {
 }
 
 void ActionSheet::draw(Renderer& r, int w, int h) const {
-  sheet::scrim(r, w, h);
   sheet::Box card = card_box(w, h);
-  sheet::card(r, card);
+  sheet::dimmed_card(r, w, h, card);
   const double cx = (card.x1 + card.x2) / 2, wrap = card.x2 - card.x1 - 2 * sheet::kPadding;
   double y = card.y1 + sheet::kPadding;
   sheet::title(r, cx, y, title, wrap);

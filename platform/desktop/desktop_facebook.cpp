@@ -96,9 +96,8 @@ sheet::Box DesktopFacebook::cancel_box(int, int h) const {
 }
 
 void DesktopFacebook::draw(Renderer& r, int w, int h) {
-  sheet::scrim(r, w, h);
   const double top = card_top(h), wrap = kRight - kLeft - 2 * sheet::kPadding;
-  sheet::card(r, {kLeft, top, kRight, top + kHeight});
+  sheet::dimmed_card(r, w, h, {kLeft, top, kRight, top + kHeight});
   sheet::title(r, w / 2.0, top + sheet::kPadding, language.say("เข้าสู่ระบบ", "Sign in"), wrap);
   sheet::body(r, w / 2.0, top + sheet::kPadding + 56,
               language.say("ชื่อนี้จะแสดงในอันดับผู้เล่น แก้ไขได้", "This name shows in the rankings. You can edit it."), wrap);

@@ -5,7 +5,8 @@
 //  - init: remembered; login: opens the sheet, status "PROCESSING";
 //    Continue: "AUTHORISED"; Cancel: "FAILED".
 //  - graph "me": fills the map with "id" and "name" kGraphFrames frames later, once signed in.
-//  - feed_dialog: handed to on_feed; recorded when nobody has set it.
+//  - feed_dialog: handed to on_feed; recorded when nobody has set it. The fields of one
+//    expected go to on_feed_ahead.
 #pragma once
 #include <functional>
 #include <map>
@@ -35,6 +36,9 @@ class DesktopFacebook : public Facebook, public Overlay {
   std::string login_status() override { return status_; }
   void graph_request(const std::string& path, const std::string& method, std::weak_ptr<Fields> into) override;
   void feed_dialog(const std::map<std::string, std::string>& fields) override;
+  void expect_feed_dialog(const std::map<std::string, std::string>& fields) override {
+    if (on_feed_ahead) on_feed_ahead(fields);
+  }
   void poll() override;
   bool busy() const override { return !pending_.empty(); }  // graph replies count frames
 
@@ -46,7 +50,7 @@ class DesktopFacebook : public Facebook, public Overlay {
   void type_text(const std::string& utf8) override;
   void backspace() override;
 
-  std::function<void(const std::map<std::string, std::string>&)> on_feed;
+  std::function<void(const std::map<std::string, std::string>&)> on_feed, on_feed_ahead;
   const std::vector<std::map<std::string, std::string>>& feeds() const { return feeds_; }
 
   const std::string& name() const { return name_; }

@@ -46,8 +46,7 @@ void SaveNotice::draw(Renderer& r, int w, int h) {
   constexpr double kWidth = 560, kHeight = 420;
   const double x1 = (w - kWidth) / 2, y1 = (h - kHeight) / 2;
   const sheet::Box card{x1, y1, x1 + kWidth, y1 + kHeight};
-  sheet::scrim(r, w, h);
-  sheet::card(r, card);
+  sheet::dimmed_card(r, w, h, card);
   const double wrap = kWidth - 2 * sheet::kPadding;
   // Worded at each draw: the language is the game's of the moment.
   const bool thai = language.is_thai();

@@ -23,17 +23,18 @@ DesktopShareSheet::DesktopShareSheet(Files& files, os::Opener& opener, std::stri
   words();
 }
 
-void DesktopShareSheet::words() {
-  sheet_.title = language.say("แชร์รูปภาพ", "Share picture");
-  sheet_.figure = kThumbHeight;
-  sheet_.lines.clear();
-  if (problem_ == Problem::not_saved)
-    sheet_.lines = {language.say("บันทึกรูปลงโฟลเดอร์รูปภาพไม่ได้ ลองวิธีอื่น", "The picture could not be saved to Pictures. Try another way.")};
-  if (problem_ == Problem::missing) sheet_.lines = {language.say("ไม่พบรูปภาพนี้แล้ว", "The picture is missing.")};
-  if (problem_ == Problem::opening) sheet_.lines = {language.say("กำลังเปิดรูปภาพ…", "Opening the picture…")};
-  if (problem_ == Problem::not_opened)
-    sheet_.lines = {language.say("ไม่มีโปรแกรมใดเปิดรูปภาพนี้ได้ ลองวิธีอื่น", "No program could open the picture. Try another way.")};
-  sheet_.buttons = {language.say("บันทึกลงรูปภาพ", kSave), language.say("เปิดรูปภาพ", kOpen), language.say("ยกเลิก", "Cancel")};
+ActionSheet DesktopShareSheet::worded(Problem p) const {
+  ActionSheet s;
+  s.title = language.say("แชร์รูปภาพ", "Share picture");
+  s.figure = kThumbHeight;
+  if (p == Problem::not_saved)
+    s.lines = {language.say("บันทึกรูปลงโฟลเดอร์รูปภาพไม่ได้ ลองวิธีอื่น", "The picture could not be saved to Pictures. Try another way.")};
+  if (p == Problem::missing) s.lines = {language.say("ไม่พบรูปภาพนี้แล้ว", "The picture is missing.")};
+  if (p == Problem::opening) s.lines = {language.say("กำลังเปิดรูปภาพ…", "Opening the picture…")};
+  if (p == Problem::not_opened)
+    s.lines = {language.say("ไม่มีโปรแกรมใดเปิดรูปภาพนี้ได้ ลองวิธีอื่น", "No program could open the picture. Try another way.")};
+  s.buttons = {language.say("บันทึกลงรูปภาพ", kSave), language.say("เปิดรูปภาพ", kOpen), language.say("ยกเลิก", "Cancel")};
+  return s;
 }
 
 void DesktopShareSheet::share_image(const std::string& file, const std::string&) {
@@ -79,6 +80,13 @@ void DesktopShareSheet::draw(Renderer& r, int w, int h) {
   d.x = t.x1, d.y = t.y1;
   d.width = t.x2 - t.x1, d.height = t.y2 - t.y1;
   r.sprite(d);
+}
+
+// The sheet as a share opens it, with no problem to tell of; the picture comes with the share.
+void DesktopShareSheet::draw_ahead(Renderer& texts, int w, int h) {
+  if (!expected_ || ahead_thai_ == language.is_thai()) return;
+  ahead_thai_ = language.is_thai();
+  worded(Problem::none).draw(texts, w, h);
 }
 
 void DesktopShareSheet::touch(double x, double y) {

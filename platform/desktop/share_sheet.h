@@ -26,12 +26,14 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
   DesktopShareSheet(Files& files, os::Opener& opener, std::string data_folder, std::string pictures_folder);
 
   void share_image(const std::string& file, const std::string& text) override;
+  void expect_share() override { expected_ = true, ahead_thai_.reset(); }
   std::optional<ShareResult> take_finished() override;
 
   bool open() const override { return open_; }
   void tick() override;  // follows an "Open image" until a program started or none could
   bool busy() const override { return opening_; }
   void draw(Renderer& r, int w, int h) override;
+  void draw_ahead(Renderer& texts, int w, int h) override;
   void touch(double x, double y) override;
 
   // [Actions] what the buttons do, for tests.
@@ -55,9 +57,10 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
   static std::string file_address(const std::string& path);
 
  private:
-  void finish(ShareResult r);
-  void words();
   enum class Problem { none, not_saved, missing, opening, not_opened };
+  void finish(ShareResult r);
+  void words() { sheet_ = worded(problem_); }
+  ActionSheet worded(Problem p) const;
   Files& files_;
   os::Opener& opener_;
   bool opening_ = false;  // an "Open image" waits to hear whether a program started
@@ -71,6 +74,8 @@ class DesktopShareSheet : public ShareSheet, public Overlay {
   std::optional<ShareResult> finished_;
   std::string last_copy_;
   int w_ = kScreenWidth, h_ = kScreenHeight;
+  bool expected_ = false;           // a share may follow: its texts are drawn ahead
+  std::optional<bool> ahead_thai_;  // the language they were drawn ahead in
 };
 
 }  // namespace q

@@ -5,6 +5,7 @@ namespace q {
 DesktopStandins::DesktopStandins(Files& files, const std::string& data_folder, bool ad_standins)
     : ads(ad_standins), share(files, opener, data_folder, ""), game_services(files), notice(files) {
   facebook.on_feed = [this](const std::map<std::string, std::string>& fields) { feed_sheet.show(fields); };
+  facebook.on_feed_ahead = [this](const std::map<std::string, std::string>& fields) { feed_sheet.expect(fields); };
 }
 
 std::vector<Overlay*> DesktopStandins::overlays() {

@@ -153,12 +153,12 @@ void SdlRenderer::follow_window() {
 
 // Images on their way (taken a few a frame once a frame has been drawn; before that the first
 // drawing waits for them) or still to be warmed, a new scale waiting for the size to hold
-// (followed only while the window shows), pictures being encoded or decoded.
+// (followed only while the window shows), pictures being encoded or decoded, texts to warm.
 bool SdlRenderer::busy() const {
   const bool shown = window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
   return (art_ && ((frames_drawn_ > 0 && art_->outstanding()) || !warm_.empty())) ||
          (shown && wanted_scale_ != scale_ && settle_ < kSettleFrames) || !pictures_.empty() ||
-         !sprites_later_.empty();
+         !sprites_later_.empty() || !text_ahead_.empty();
 }
 
 void SdlRenderer::set_scale(double scale) {
@@ -244,6 +244,7 @@ void SdlRenderer::flush() {
 }
 
 void SdlRenderer::end_frame() {
+  const WarmAfterFrame warm{*this, frames_drawn_};
   ended_frame_ = true;
   canvas_ = 0;
   discard_ = false;

@@ -91,6 +91,7 @@ class SdlRenderer : public Renderer {
   void round_rect(double x1, double y1, double x2, double y2, double radius, Color c) override;
   void end_frame() override;
   void warm_sprites(const std::vector<std::string>& names) override;
+  void warm_text(std::string_view text, const TextStyle& style) override;
   bool load_sprite_png(const std::string& name, const std::string& png_bytes) override;
   bool load_sprite_png_later(const std::string& name, std::string png_bytes, double w, double h) override;
   int create_canvas(int w, int h) override;
@@ -146,6 +147,7 @@ class SdlRenderer : public Renderer {
   std::size_t text_cache_entries() const { return text_lru_.size(); }
   std::size_t text_cache_bytes() const { return text_bytes_; }
   long long texts_rasterised() const { return texts_rasterised_; }
+  std::size_t texts_to_warm() const { return text_ahead_.size(); }
 
  private:
   struct Image {
@@ -191,6 +193,16 @@ class SdlRenderer : public Renderer {
   void draw_rect_now(double x1, double y1, double x2, double y2, Color c, bool outline, double k);
   void draw_round_rect_now(double x1, double y1, double x2, double y2, double radius, Color c, double k);
   TextBlock make_text(const std::string& font, std::string_view text, const TextStyle& style);
+  static std::string text_key(std::string_view text, const TextStyle& style);
+  TextBlock& cached_text(const std::string& key, std::string_view text, const TextStyle& style);
+  // Warmed texts are made once a frame is out: after one that drew nothing, or one a frame
+  // on a screen that has not rested for a while.
+  struct WarmAfterFrame {
+    SdlRenderer& r;
+    long long drawn;
+    ~WarmAfterFrame() { r.make_warm_texts(r.frames_drawn_ == drawn); }
+  };
+  void make_warm_texts(bool idle);
   void clear_text_cache();
   void trim_text_cache();
   SDL_Texture* corner(int radius);
@@ -251,6 +263,13 @@ class SdlRenderer : public Renderer {
   std::unordered_map<std::string, TextList::iterator> text_index_;
   std::size_t text_limit_ = kTextCacheEntries, text_byte_limit_ = kTextCacheBytes, text_bytes_ = 0;
   long long texts_rasterised_ = 0;
+  struct WarmText {
+    std::string key, text;
+    TextStyle style;
+  };
+  std::vector<WarmText> text_warmed_;  // every one asked for: made again after the cache is cleared
+  std::vector<WarmText> text_ahead_;   // still to be made, first asked first
+  int warm_waited_ = 0;                // frames that drew while texts waited
   bool warned_fonts_ = false;
   bool warned_art_ = false;
 };

@@ -6,6 +6,10 @@
 namespace q {
 namespace {
 constexpr int kMaxCornerRadius = 512;
+
+// An opaque colour covers what is under it whether blended or not; a software renderer
+// blends pixel by pixel, but fills without blending as fast as it copies memory.
+SDL_BlendMode fill_blend(Color c) { return c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND; }
 }  // namespace
 
 // [SECTION] shapes
@@ -18,7 +22,7 @@ void SdlRenderer::rect(double x1, double y1, double x2, double y2, Color c, bool
 void SdlRenderer::draw_rect_now(double x1, double y1, double x2, double y2, Color c, bool outline, double k) {
   SDL_FRect box{float(std::min(x1, x2) * k), float(std::min(y1, y2) * k), float(std::abs(x2 - x1) * k),
                 float(std::abs(y2 - y1) * k)};
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(r_, fill_blend(c));
   SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
   if (!outline) {
     SDL_RenderFillRectF(r_, &box);
@@ -71,7 +75,7 @@ void SdlRenderer::draw_round_rect_now(double x1, double y1, double x2, double y2
   int w = rt - l, h = b - t;
   if (w <= 0 || h <= 0) return;
   int r = std::clamp(int(std::lround(radius * k)), 0, std::min({w / 2, h / 2, kMaxCornerRadius}));
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(r_, fill_blend(c));
   SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
   SDL_Texture* disc = r > 0 ? corner(r) : nullptr;
   if (!disc) {

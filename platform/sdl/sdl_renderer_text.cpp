@@ -1,6 +1,9 @@
 // Texts: rasterised by the text engine, cached by what they show, drawn at the pixel scale.
 #include "platform/sdl/sdl_renderer.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/sdl/sdl_renderer_parts.h"
 
 namespace q {
@@ -26,6 +29,11 @@ bool joins_previous(char32_t c) {
   return (c >= 0x0300 && c <= 0x036F) || c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E) ||
          c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF);
 }
+
+// A frame that drew nothing has its whole budget to spare; a text takes about 0.3 ms to make.
+constexpr double kWarmBudgetMs = 2;
+constexpr int kWarmPatience = 30;  // frames that drew before a waiting text is made anyway
+constexpr std::size_t kWarmKept = 64;  // texts remembered to be made again
 }  // namespace
 
 // [SECTION] text
@@ -107,26 +115,10 @@ void SdlRenderer::draw_text_now(double x, double y, std::string_view text, const
   if (a == 0) return;
   TextBlock block;
   TextBlock* drawn = &block;
-  if (text_limit_ == 0) {
+  if (text_limit_ == 0)
     block = make_text(style.font, text, style);
-  } else {
-    // Colour and alpha tint the cached white block, so they are not part of the key.
-    std::string key = style.font;
-    key += '\x1f';
-    key += char('0' + int(style.halign));
-    key += std::to_string(style.line_sep) + '\x1f' + std::to_string(style.wrap_width) + '\x1f';
-    key += std::to_string(style.clip_width) + (style.clip_start ? "<" : "") + '\x1f';
-    key.append(text);
-    auto hit = text_index_.find(key);
-    if (hit != text_index_.end()) {
-      text_lru_.splice(text_lru_.begin(), text_lru_, hit->second);
-    } else {
-      text_lru_.emplace_front(key, make_text(style.font, text, style));
-      text_index_[key] = text_lru_.begin();
-      text_bytes_ += text_lru_.front().second.bytes;
-    }
-    drawn = &text_lru_.front().second;
-  }
+  else
+    drawn = &cached_text(text_key(text, style), text, style);
   if (drawn->texture) {
     SDL_SetTextureColorMod(drawn->texture, style.color.r, style.color.g, style.color.b);
     SDL_SetTextureAlphaMod(drawn->texture, a);
@@ -150,6 +142,63 @@ void SdlRenderer::draw_text_now(double x, double y, std::string_view text, const
   }
 }
 
+// Colour and alpha tint the cached white block, so they are not part of the key.
+std::string SdlRenderer::text_key(std::string_view text, const TextStyle& style) {
+  std::string key = style.font;
+  key += '\x1f';
+  key += char('0' + int(style.halign));
+  key += std::to_string(style.line_sep) + '\x1f' + std::to_string(style.wrap_width) + '\x1f';
+  key += std::to_string(style.clip_width) + (style.clip_start ? "<" : "") + '\x1f';
+  key.append(text);
+  return key;
+}
+
+// The block for the key, made if the cache lacks it; it stands first in the cache.
+SdlRenderer::TextBlock& SdlRenderer::cached_text(const std::string& key, std::string_view text, const TextStyle& style) {
+  auto hit = text_index_.find(key);
+  if (hit != text_index_.end()) {
+    text_lru_.splice(text_lru_.begin(), text_lru_, hit->second);
+  } else {
+    text_lru_.emplace_front(key, make_text(style.font, text, style));
+    text_index_[key] = text_lru_.begin();
+    text_bytes_ += text_lru_.front().second.bytes;
+  }
+  return text_lru_.front().second;
+}
+
+// [SECTION] texts made ahead
+
+void SdlRenderer::warm_text(std::string_view text, const TextStyle& style) {
+  if (text.empty() || text_limit_ == 0 || !text_->ok()) return;
+  std::string key = text_key(text, style);
+  auto same = [&](const WarmText& w) { return w.key == key; };
+  if (std::any_of(text_warmed_.begin(), text_warmed_.end(), same)) {
+    if (!text_index_.count(key) && std::none_of(text_ahead_.begin(), text_ahead_.end(), same))
+      text_ahead_.push_back({key, std::string(text), style});  // made once, and evicted since
+    return;
+  }
+  WarmText w{std::move(key), std::string(text), style};
+  if (!text_index_.count(w.key)) text_ahead_.push_back(w);
+  text_warmed_.push_back(std::move(w));
+  if (text_warmed_.size() > kWarmKept) text_warmed_.erase(text_warmed_.begin());
+}
+
+void SdlRenderer::make_warm_texts(bool idle) {
+  if (text_ahead_.empty() || text_limit_ == 0) return text_ahead_.clear();
+  if (!idle && ++warm_waited_ < kWarmPatience) return;
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t made = 0;
+  auto spent_ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
+  // A frame that drew takes one, so that it grows by one text at most.
+  while (made < text_ahead_.size() && (made == 0 || (idle && spent_ms() < kWarmBudgetMs))) {
+    const WarmText& w = text_ahead_[made++];
+    if (!text_index_.count(w.key)) cached_text(w.key, w.text, w.style);
+  }
+  text_ahead_.erase(text_ahead_.begin(), text_ahead_.begin() + std::ptrdiff_t(made));
+  trim_text_cache();
+  if (idle) warm_waited_ = 0;
+}
+
 void SdlRenderer::trim_text_cache() {
   // Never evicts the block just drawn, which stands at the front.
   while (text_lru_.size() > 1 && (text_lru_.size() > text_limit_ || text_bytes_ > text_byte_limit_)) {
@@ -167,15 +216,18 @@ void SdlRenderer::clear_text_cache() {
   text_lru_.clear();
   text_index_.clear();
   text_bytes_ = 0;
+  text_ahead_ = text_warmed_;  // made again, at the new scale
 }
 
 void SdlRenderer::set_text_cache_limit(std::size_t entries, std::size_t bytes) {
   text_limit_ = entries;
   text_byte_limit_ = bytes;
-  if (entries == 0)
+  if (entries == 0) {
     clear_text_cache();
-  else
+    text_ahead_.clear();
+  } else {
     trim_text_cache();
+  }
 }
 
 }  // namespace q

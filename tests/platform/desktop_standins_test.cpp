@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -237,6 +238,76 @@ TEST(FeedSheet, PreviewsThePostWithoutAddressesAndNeitherButtonSendsAnything) {
   touch_button(feed, feed.sheet(), 1);
   EXPECT_FALSE(feed.open());
   EXPECT_EQ(feed.posts(), 1);
+}
+
+// What a text is made from: its words and everything of its style but colour and alpha.
+std::string shape_of(std::string_view text, const TextStyle& s) {
+  std::ostringstream o;
+  o << s.font << '|' << int(s.halign) << '|' << s.line_sep << '|' << s.wrap_width << '|' << s.clip_width << '|'
+    << s.clip_start << '|' << text;
+  return o.str();
+}
+
+// The texts a closed sheet warms ahead, frame after frame.
+class AheadTexts : public RecordingRenderer {
+ public:
+  void warm_text(std::string_view text, const TextStyle& style) override { warmed.insert(shape_of(text, style)); }
+  std::set<std::string> ahead(Overlay& sheet, int frames = 3) {
+    warmed.clear();
+    TextsAhead into(*this);
+    for (int i = 0; i < frames; ++i) sheet.draw_ahead(into, 640, 1136);
+    return warmed;
+  }
+  std::set<std::string> warmed;
+};
+
+std::set<std::string> drawn_shapes(Overlay& sheet) {
+  RecordingRenderer r;
+  r.begin_frame(kBlack);
+  sheet.draw(r, 640, 1136);
+  r.end_frame();
+  std::set<std::string> out;
+  for (const DrawCall* c : r.texts()) out.insert(shape_of(c->text, c->style));
+  return out;
+}
+
+// A sheet told it may open soon warms, once in each language it is seen in, exactly the texts
+// it then draws on opening: any other would be made in the frame of the tap.
+TEST_F(ShareSheetTest, TheSheetWarmsTheTextsItOpensWithOnceItIsExpected) {
+  AheadTexts r;
+  EXPECT_TRUE(r.ahead(sheet).empty()) << "nothing before a share is expected";
+  sheet.expect_share();
+  std::set<std::string> english = r.ahead(sheet);
+  EXPECT_FALSE(english.empty());
+  EXPECT_TRUE(r.ahead(sheet).empty()) << "once";
+  sheet.share_image("vantor0.png", "");
+  EXPECT_EQ(drawn_shapes(sheet), english);
+  sheet.cancel();
+  sheet.language.thai = [] { return true; };
+  std::set<std::string> warmed = r.ahead(sheet);
+  sheet.share_image("vantor0.png", "");
+  EXPECT_EQ(drawn_shapes(sheet), warmed);
+  EXPECT_NE(warmed, english);
+}
+
+TEST(FeedSheet, TheSheetWarmsThePostItIsToldOfOnceInEachLanguage) {
+  const std::map<std::string, std::string> post = {{"link", "https://s.example/details?id=a.b"},
+                                                   {"name", "Play!"},
+                                                   {"description", "I just scored 0 points"}};
+  DesktopFeedSheet feed;
+  AheadTexts r;
+  EXPECT_TRUE(r.ahead(feed).empty());
+  feed.expect(post);
+  std::set<std::string> english = r.ahead(feed);
+  EXPECT_TRUE(r.ahead(feed).empty());
+  feed.show(post);
+  EXPECT_EQ(drawn_shapes(feed), english);
+  feed.cancel();
+  feed.language.thai = [] { return true; };
+  std::set<std::string> thai = r.ahead(feed);
+  feed.show(post);
+  EXPECT_EQ(drawn_shapes(feed), thai);
+  EXPECT_NE(thai, english);
 }
 
 TEST(FeedSheet, NamesTheSiteOfAnAddress) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/sdl/sdl_renderer_parts.h"
+#include "platform/sheet.h"
 #include "runtime/sprite.h"
 #include "tests/sdl/sdl_fixture.h"
 
@@ -124,6 +125,32 @@ TEST_F(Render, RoundRectHasSmoothCornersAndNoSeams) {
   // The nine pieces meet without overlap: one translucent value across the whole inside.
   for (int x = 101; x < 299; ++x) ASSERT_EQ(pixel_at(shot.get(), x, 150).r, inside.r) << x;
   for (int y = 125; y < 175; ++y) ASSERT_EQ(pixel_at(shot.get(), 110, y).r, inside.r) << y;
+}
+
+// A card on the dimmed screen leaves out what it hides, and looks as the two drawn whole.
+TEST_F(Render, ADimmedCardLooksLikeTheScrimWithTheCardOnIt) {
+  auto backdrop = [](Renderer& r) {
+    for (int i = 0; i < 16; ++i) {
+      r.rect(i * 40, 0, i * 40 + 40, 1136, Color{Uint8(i * 16), Uint8(255 - i * 12), 0x80, 255}, false);
+      r.rect(0, i * 71, 640, i * 71 + 20, Color{255, 255, 255, 90}, false);
+    }
+  };
+  const sheet::Box cards[] = {{32, 400, 608, 1104}, {100, 100, 300, 180}, {0, 0, 640, 1136}, {64, 192, 576, 976.5}};
+  for (const sheet::Box& b : cards) {
+    SCOPED_TRACE(testing::Message() << b.x1 << "," << b.y1 << " " << b.x2 << "," << b.y2);
+    SurfacePtr whole = s().frame([&](Renderer& r) {
+      backdrop(r);
+      sheet::scrim(r, 640, 1136);
+      sheet::Box shadow{b.x1, b.y1 + 8, b.x2, b.y2 + 8};
+      r.round_rect(shadow.x1, shadow.y1, shadow.x2, shadow.y2, sheet::kRadius, sheet::kShadow);
+      r.round_rect(b.x1, b.y1, b.x2, b.y2, sheet::kRadius, sheet::kCard);
+    });
+    SurfacePtr cut = s().frame([&](Renderer& r) {
+      backdrop(r);
+      sheet::dimmed_card(r, 640, 1136, b);
+    });
+    EXPECT_TRUE(same_pixels(whole.get(), cut.get()));
+  }
 }
 
 TEST_F(Render, RectFillsAndOutlines) {

@@ -88,22 +88,27 @@ TEST_F(DesktopShare, SaveToPicturesPutsTheShareImageInThePicturesFolderAndSaysSo
   EXPECT_TRUE(std::filesystem::exists(data.file(kShareImageFile)));
 }
 
-// What a tap brings up (the share image's badge, the feed sheet's picture) is made while the
-// screen stands, so the frame of the tap waits for no art; the picture still holds the badge.
+// What a tap brings up (the share image's badge, the feed sheet's picture, the sheets' texts)
+// is made while the screen stands, so the frame of the tap waits for no art and makes no text;
+// the picture still holds the badge.
 class DesktopShareShown : public DesktopShare {
  protected:
   DesktopShareShown() { hidden = false; }
 };
 
-TEST_F(DesktopShareShown, TheArtATapBringsUpIsReadyBeforeTheTap) {
+TEST_F(DesktopShareShown, WhatATapBringsUpIsReadyBeforeTheTap) {
   SdlRenderer& r = desktop->renderer();
   EXPECT_TRUE(frames_until([&] { return r.holds_sprite(share_ban02::kSprite) && r.holds_sprite(DesktopFeedSheet::kPicture); }));
+  EXPECT_TRUE(frames_until([&] { return !r.busy(); }));
+  EXPECT_EQ(r.texts_to_warm(), 0u);
   EXPECT_EQ(game().find<share_ban02>(), nullptr);  // not drawn yet
-  const long long waits = r.art_waits();
+  const long long waits = r.art_waits(), texts = r.texts_rasterised();
   obj_sharefiarn* button = game().find<obj_sharefiarn>();
   click(button->x, button->y);
   EXPECT_EQ(r.art_waits(), waits);
   ASSERT_TRUE(frames_until([&] { return desktop->share_sheet().open(); }));
+  desktop->frame();
+  EXPECT_EQ(r.texts_rasterised(), texts);
   SurfacePtr picture(IMG_Load(data.file(kShareImageFile).c_str()));
   ASSERT_TRUE(picture);
   SurfacePtr argb(SDL_ConvertSurfaceFormat(picture.get(), SDL_PIXELFORMAT_ARGB8888, 0));
@@ -117,6 +122,7 @@ TEST_F(DesktopShareShown, TheArtATapBringsUpIsReadyBeforeTheTap) {
   click(feed->x, feed->y);
   EXPECT_TRUE(desktop->feed_sheet().open());
   EXPECT_EQ(r.art_waits(), waits);
+  EXPECT_EQ(r.texts_rasterised(), texts);
 }
 
 TEST_F(DesktopShare, CancelShowsNoMessage) {

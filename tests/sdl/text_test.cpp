@@ -297,6 +297,42 @@ TEST_F(Text, TheCacheIsBoundedAndForgetsTheLeastRecent) {
   r.set_text_cache_limit(SdlRenderer::kTextCacheEntries);
 }
 
+// A sheet's texts are warmed before it opens: made only once a frame has drawn nothing, or on
+// a screen that never rests, one a frame after a while; a warmed text is drawn from the cache.
+TEST_F(Text, AWarmedTextIsMadeWhenAFrameHasTimeAndThenDrawsFromTheCache) {
+  SdlRenderer& r = s().r();
+  TextStyle st = style("font_ui", HAlign::center);
+  st.wrap_width = 500;
+  st.color = Color{0x24, 0x37, 0x5F, 255};
+  const long long before = r.texts_rasterised();
+  r.warm_text("Share picture, warmed", st);
+  r.warm_text("Share picture, warmed", st);  // asked twice, waits once
+  EXPECT_EQ(r.texts_to_warm(), 1u);
+  EXPECT_TRUE(r.busy());
+  auto moving = [&](int i) { s().frame([&](Renderer& rr) { rr.rect(0, 0, 10 + i, 10, kWhite, false); }); };
+  for (int i = 0; i < 5; ++i) moving(i);
+  EXPECT_EQ(r.texts_rasterised(), before);
+  moving(4);  // draws nothing new
+  EXPECT_EQ(r.texts_rasterised(), before + 1);
+  EXPECT_EQ(r.texts_to_warm(), 0u);
+  st.color = kWhite;  // colour is no part of what is made
+  draw("Share picture, warmed", st, 320, 600);
+  EXPECT_EQ(r.texts_rasterised(), before + 1);
+  r.warm_text("Share picture, warmed", st);
+  EXPECT_EQ(r.texts_to_warm(), 0u);
+
+  const long long later = r.texts_rasterised();
+  for (const char* t : {"never rests, one", "never rests, two"}) r.warm_text(t, st);
+  int frames = 0;
+  for (long long made = later; r.texts_to_warm() > 0 && frames < 100; ++frames) {
+    moving(frames % 2);
+    EXPECT_LE(r.texts_rasterised() - made, 1) << "a frame that drew grows by one text at most";
+    made = r.texts_rasterised();
+  }
+  EXPECT_EQ(r.texts_rasterised(), later + 2);
+  EXPECT_GE(frames, 20);
+}
+
 TEST_F(Text, ColourAndAlphaTintTheText) {
   TextStyle st = style("font_game");
   st.color = Color{0xE8, 0x5D, 0x3F, 255};

@@ -235,31 +235,40 @@ BENCHMARK_CAPTURE(cold_start, game,
 // minimal SDL2 + SDL2_ttf program waiting in its event loop (and the same waking for a clock of
 // 60 frames a second that does nothing); the game idles in its own loop, on the home screen and
 // on a fresh board, in a program that links what the game links (bench/idle/game_idle.cpp).
+// A process at rest uses so little CPU that one run's share is mostly noise: five runs each, the
+// time their mean and core_share their median (the memory and the threads, their largest).
 void idle(benchmark::State& state, std::vector<std::string> argv) {
   shared_desktop().reset();
+  std::vector<double> cores;
+  double rss = 0, threads = 0;
   for (auto _ : state) {
     bench::ChildRun run = bench::run_on_display(argv, "software");
     char name[64] = {0};
-    double core = 0, rss = 0, threads = 0;
-    if (!run.ok || std::sscanf(run.out.c_str(), "idle %63s %lf %lf %lf", name, &core, &rss, &threads) != 4) {
+    double core = 0, run_rss = 0, run_threads = 0;
+    if (!run.ok || std::sscanf(run.out.c_str(), "idle %63s %lf %lf %lf", name, &core, &run_rss, &run_threads) != 4) {
       state.SkipWithError("the idle program did not report (no display and no Xvfb?)");
       break;
     }
     state.SetIterationTime(core);  // CPU seconds per second waited
-    state.counters["core_share"] = core;
-    state.counters["peak_rss_MB"] = rss;
-    state.counters["threads"] = threads;
+    cores.push_back(core);
+    rss = std::max(rss, run_rss);
+    threads = std::max(threads, run_threads);
     state.SetLabel(name);
   }
+  if (cores.empty()) return;
+  std::sort(cores.begin(), cores.end());
+  state.counters["core_share"] = cores[cores.size() / 2];
+  state.counters["peak_rss_MB"] = rss;
+  state.counters["threads"] = threads;
 }
 BENCHMARK_CAPTURE(idle, minimal, {QUILLARO_MINIMAL_SDL, "idle", thai_font_path(), "3"})
-    ->Name("Idle:minimal_sdl_event_loop")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Name("Idle:minimal_sdl_event_loop")->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idle, minimal_clock, {QUILLARO_MINIMAL_SDL, "tick", thai_font_path(), "3"})
-    ->Name("Idle:minimal_sdl_60hz_clock")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Name("Idle:minimal_sdl_60hz_clock")->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idle, home, {QUILLARO_GAME_IDLE, "room1", "3"})
-    ->Name("Idle:game_home")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Name("Idle:game_home")->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idle, board, {QUILLARO_GAME_IDLE, "room0", "3"})
-    ->Name("Idle:game_board")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Name("Idle:game_board")->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace q

@@ -16,7 +16,8 @@
 //    the software renderer, into a copy kept for each colour); a bounded least-recently-used
 //    cache keeps them (outlined text draws one texture nine times). Texts a sheet will show
 //    are warmed ahead, in frames that drew nothing.
-//  - rect; round_rect from pre-rendered smooth corners; canvases (drawn at once, 1:1); PNGs.
+//  - rect; round_rect from pre-rendered smooth corners; PNGs; canvases, drawn at once (at the
+//    art's scale when frames go straight into the window, else 1:1).
 //  - set_direct_draw: changes nothing; how the screen reaches the window is the renderer's own.
 #pragma once
 #include <SDL2/SDL.h>
@@ -174,7 +175,8 @@ class SdlRenderer : public Renderer {
   };
   struct Canvas {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+    int w = 0, h = 0;     // in screen pixels
+    double density = 1;  // texture pixels per screen pixel
   };
   using TextList = std::list<std::pair<std::string, TextBlock>>;
 
@@ -212,9 +214,8 @@ class SdlRenderer : public Renderer {
   void clear_text_cache();
   void trim_text_cache();
   SDL_Texture* corner(int radius);
-  bool save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const;
   SDL_Surface* read_texture(SDL_Texture* texture, int w, int h) const;
-  std::string texture_png(SDL_Texture* texture, SDL_Rect area) const;
+  SDL_Surface* read_canvas(int canvas, int x, int y, int w, int h, SDL_Rect& shown) const;
   SDL_Surface* read_area(SDL_Texture* texture, SDL_Rect area) const;
   SDL_Surface* read_shown();
   void encode_later(SDL_Surface* pixels, PictureDone done, int w = 0, int h = 0);

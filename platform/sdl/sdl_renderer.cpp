@@ -285,7 +285,7 @@ void SdlRenderer::end_frame() {
 void SdlRenderer::record(DrawCall op) {
   if (canvas_) {
     if (op.kind == DrawCall::Kind::sprite) need_sprite(op.sprite.sprite);
-    draw_op(op, 1);
+    draw_op(op, canvases_[canvas_].density);
     return;
   }
   hash_.add(op);

@@ -11,13 +11,18 @@ namespace q {
 
 // [SECTION] canvases and screenshots
 
+// Drawn into by the software renderer, a canvas takes the art's own pixel scale: every image
+// is then copied as it is, where at 1:1 each would be stretched through SDL's slow path. What
+// is read from it is brought to its size in screen pixels, off the frame where it can be.
 int SdlRenderer::create_canvas(int w, int h) {
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return -1;
-  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  const double density = direct_ ? scale_ : 1;
+  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     std::max(1, int(std::lround(w * density))), std::max(1, int(std::lround(h * density))));
   if (!t) return -1;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   int id = next_canvas_++;
-  canvases_[id] = Canvas{t, w, h};
+  canvases_[id] = Canvas{t, w, h, density};
   return id;
 }
 
@@ -47,18 +52,6 @@ void SdlRenderer::free_canvas(int canvas) {
   if (canvas_ == canvas) end_canvas();
   SDL_DestroyTexture(it->second.texture);
   canvases_.erase(it);
-}
-
-bool SdlRenderer::save_texture_png(SDL_Texture* texture, SDL_Rect area, const std::string& path) const {
-  if (path.empty() || !texture) return false;
-  SDL_Texture* before = SDL_GetRenderTarget(r_);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
-  bool ok = s && SDL_SetRenderTarget(r_, texture) == 0 &&
-            SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
-            IMG_SavePNG(s, path.c_str()) == 0;
-  SDL_SetRenderTarget(r_, before);
-  if (s) SDL_FreeSurface(s);
-  return ok;
 }
 
 SDL_Surface* shrink_surface(SDL_Surface* s, int w, int h) {
@@ -112,13 +105,6 @@ SDL_Surface* SdlRenderer::read_area(SDL_Texture* texture, SDL_Rect area) const {
   return ok ? s : nullptr;
 }
 
-std::string SdlRenderer::texture_png(SDL_Texture* texture, SDL_Rect area) const {
-  SDL_Surface* s = read_area(texture, area);
-  std::string png = s ? encode_png(s) : std::string();
-  if (s) SDL_FreeSurface(s);
-  return png;
-}
-
 // [SECTION] pictures encoded off the frame
 
 // The pixels are read in the frame that asks, so the picture is of that frame; only the
@@ -137,14 +123,27 @@ void SdlRenderer::encode_later(SDL_Surface* pixels, PictureDone done, int w, int
   }
 }
 
-void SdlRenderer::canvas_png_later(int canvas, int x, int y, int w, int h, PictureDone done) {
+// The part of a canvas within x, y, w, h (screen pixels) as drawn, at the canvas's own scale;
+// `shown` is that part in screen pixels.
+SDL_Surface* SdlRenderer::read_canvas(int canvas, int x, int y, int w, int h, SDL_Rect& shown) const {
   auto it = canvases_.find(canvas);
-  SDL_Surface* pixels = nullptr;
-  if (it != canvases_.end()) {
-    SDL_Rect want{x, y, w, h}, bounds{0, 0, it->second.w, it->second.h}, area;
-    if (SDL_IntersectRect(&want, &bounds, &area)) pixels = read_area(it->second.texture, area);
-  }
-  encode_later(pixels, std::move(done));
+  if (it == canvases_.end()) return nullptr;
+  const Canvas& c = it->second;
+  SDL_Rect want{x, y, w, h}, bounds{0, 0, c.w, c.h};
+  if (!SDL_IntersectRect(&want, &bounds, &shown)) return nullptr;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+  auto at = [&](int v, int most) { return std::clamp(int(std::lround(v * c.density)), 0, most); };
+  SDL_Rect area{at(shown.x, tw), at(shown.y, th), 0, 0};
+  area.w = std::max(1, at(shown.x + shown.w, tw) - area.x);
+  area.h = std::max(1, at(shown.y + shown.h, th) - area.y);
+  return read_area(c.texture, area);
+}
+
+void SdlRenderer::canvas_png_later(int canvas, int x, int y, int w, int h, PictureDone done) {
+  SDL_Rect shown{0, 0, 0, 0};
+  SDL_Surface* pixels = read_canvas(canvas, x, y, w, h, shown);
+  encode_later(pixels, std::move(done), shown.w, shown.h);
 }
 
 // Above 1:1 a target is scaled down by a render pass and read at its own size: reading the
@@ -170,11 +169,12 @@ void SdlRenderer::poll_pictures() {
 }
 
 std::string SdlRenderer::canvas_png(int canvas, int x, int y, int w, int h) {
-  auto it = canvases_.find(canvas);
-  if (it == canvases_.end()) return {};
-  SDL_Rect want{x, y, w, h}, bounds{0, 0, it->second.w, it->second.h}, area;
-  if (!SDL_IntersectRect(&want, &bounds, &area)) return {};
-  return texture_png(it->second.texture, area);
+  SDL_Rect shown{0, 0, 0, 0};
+  SDL_Surface* s = read_canvas(canvas, x, y, w, h, shown);
+  s = fit_surface(s, shown.w, shown.h);
+  std::string png = s ? encode_png(s) : std::string();
+  if (s) SDL_FreeSurface(s);
+  return png;
 }
 
 std::string SdlRenderer::screenshot_png() {
@@ -185,11 +185,13 @@ std::string SdlRenderer::screenshot_png() {
 }
 
 bool SdlRenderer::save_canvas_png(int canvas, int x, int y, int w, int h, const std::string& path) {
-  auto it = canvases_.find(canvas);
-  if (it == canvases_.end()) return false;
-  SDL_Rect want{x, y, w, h}, bounds{0, 0, it->second.w, it->second.h}, area;
-  if (!SDL_IntersectRect(&want, &bounds, &area)) return false;
-  return save_texture_png(it->second.texture, area, path);
+  if (path.empty()) return false;
+  SDL_Rect shown{0, 0, 0, 0};
+  SDL_Surface* s = read_canvas(canvas, x, y, w, h, shown);
+  s = fit_surface(s, shown.w, shown.h);
+  bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+  if (s) SDL_FreeSurface(s);
+  return ok;
 }
 
 SDL_Surface* SdlRenderer::read_texture(SDL_Texture* texture, int w, int h) const {

@@ -1,5 +1,7 @@
 // What the desktop draws and presents: the renderer it picks, unchanged frames skipped, and the
 // screen at the window's pixel scale while the game keeps its 640 x 1136 screen pixels.
+#include <SDL2/SDL_image.h>
+
 #include "app/desktop.h"
 #include "app/desktop_app.h"
 #include "puzzle/tiles.h"
@@ -180,6 +182,46 @@ TEST_F(Window, AWindowSmallerThanTheScreenIsDrawnAtItsOwnPixels) {
   ASSERT_FALSE(at1.empty());
   EXPECT_NEAR(label.left, at1.left, 6);
   EXPECT_NEAR(label.width(), at1.width(), 8);
+}
+
+// A canvas of a half-size window is drawn at the window's pixels and read back at its size in
+// screen pixels, the drawing where it stands at 1:1; now and later alike.
+TEST_F(Window, ACanvasOfASmallWindowIsReadAtItsScreenSize) {
+  open(320, 568);
+  const int canvas = r().create_canvas(640, 1136);
+  ASSERT_GT(canvas, 0);
+  r().begin_canvas(canvas);
+  r().round_rect(32, 72, 608, 328, 24, Color{0xF6, 0xF0, 0xE1, 255});
+  r().end_canvas();
+  std::string later;
+  r().canvas_png_later(canvas, 0, 0, 640, 1136, [&](std::string png) { later = std::move(png); });
+  const std::string now = r().canvas_png(canvas, 0, 0, 640, 1136), part = r().canvas_png(canvas, 0, 0, 320, 200);
+  for (int i = 0; i < 1000 && later.empty(); ++i) {
+    SDL_Delay(1);
+    r().poll_pictures();
+  }
+  auto decode = [](const std::string& png) {
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), int(png.size()));
+    SurfacePtr read(rw ? IMG_LoadPNG_RW(rw) : nullptr);
+    if (rw) SDL_RWclose(rw);
+    return SurfacePtr(read ? SDL_ConvertSurfaceFormat(read.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  };
+  for (const std::string& png : {now, later}) {
+    SurfacePtr argb = decode(png);
+    ASSERT_TRUE(argb);
+    EXPECT_EQ(argb->w, 640);
+    EXPECT_EQ(argb->h, 1136);
+    Ink card = ink(argb.get(), 0xC0);
+    EXPECT_NEAR(card.left, 32, 2);
+    EXPECT_NEAR(card.top, 72, 2);
+    EXPECT_NEAR(card.right, 608, 2);
+    EXPECT_NEAR(card.bottom, 328, 2);
+  }
+  SurfacePtr corner = decode(part);
+  ASSERT_TRUE(corner);
+  EXPECT_EQ(corner->w, 320);
+  EXPECT_EQ(corner->h, 200);
+  r().free_canvas(canvas);
 }
 
 // A wider window: the screen is drawn between bars, where the screen is read from.

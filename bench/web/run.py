@@ -230,7 +230,7 @@ def resting(tmp, server, which, seconds, run):
             p.wait_screen('room1', 30)
             if which == 'board':
                 t.to_board(p)
-        time.sleep(1.5)  # what follows a screen's arrival (its entrance, a sound) is over
+        time.sleep(3)  # what follows a screen's arrival (its entrance, its sound, its save) is over
         cpu = rest(d, seconds)
         cpu.update(memory(d))
         return cpu

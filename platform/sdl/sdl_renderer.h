@@ -12,8 +12,10 @@
 //  - sprites: art/*.svg rasterised on SDL threads when first drawn, the frame waiting for
 //    them, or ahead of that when warmed; frame, origin, alpha, blend, scale (negative flips)
 //    and angle. Pictures from PNG: at once, or decoded and sized off the frame.
-//  - text: TextEngine layouts rasterised once into a white texture and tinted per draw; a
-//    bounded least-recently-used cache keeps them (outlined text draws one texture nine times).
+//  - text: TextEngine layouts rasterised once into a white texture and tinted per draw (by
+//    the software renderer, into a copy kept for each colour); a bounded least-recently-used
+//    cache keeps them (outlined text draws one texture nine times). Texts a sheet will show
+//    are warmed ahead, in frames that drew nothing.
 //  - rect; round_rect from pre-rendered smooth corners; PNGs; canvases, drawn at once (at the
 //    art's scale when frames go straight into the window, else 1:1).
 //  - set_direct_draw: changes nothing; how the screen reaches the window is the renderer's own.
@@ -173,6 +175,7 @@ class SdlRenderer : public Renderer {
   };
   struct TextBlock {
     SDL_Texture* texture = nullptr;
+    std::vector<std::pair<Uint32, SDL_Texture*>> tints;  // copies made in a colour, by its RGB
     int w = 0, h = 0, anchor_x = 0;  // the layout box, in the text engine's pixels
     SDL_Rect ink{0, 0, 0, 0};        // the texture: only the inked part of the box
     double density = 1;
@@ -204,6 +207,9 @@ class SdlRenderer : public Renderer {
   void draw_round_rect_now(double x1, double y1, double x2, double y2, double radius, Color c, double k);
   TextBlock make_text(const std::string& font, std::string_view text, const TextStyle& style);
   static std::string text_key(std::string_view text, const TextStyle& style);
+  SDL_Texture* tinted(TextBlock& block, Color c);
+  bool tints_kept() const;
+  static void free_text(TextBlock& block);
   TextBlock& cached_text(const std::string& key, std::string_view text, const TextStyle& style);
   // Warmed texts are made once a frame is out: after one that drew nothing, or one a frame
   // on a screen that has not rested for a while.
@@ -279,6 +285,7 @@ class SdlRenderer : public Renderer {
   };
   std::vector<WarmText> text_warmed_;  // every one asked for: made again after the cache is cleared
   std::vector<WarmText> text_ahead_;   // still to be made, first asked first
+  bool made(const WarmText& w) const;
   int warm_waited_ = 0;                // frames that drew while texts waited
   bool warned_fonts_ = false;
   bool warned_art_ = false;

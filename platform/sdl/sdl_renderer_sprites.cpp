@@ -245,8 +245,10 @@ void SdlRenderer::draw_sprite_now(const SpriteDraw& d, double k) {
   double ox = (d.scale_x < 0 ? w - im.origin_x : im.origin_x) * sx;
   double oy = (d.scale_y < 0 ? h - im.origin_y : im.origin_y) * sy;
   int flip = (d.scale_x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (d.scale_y < 0 ? SDL_FLIP_VERTICAL : 0);
-  if (d.angle == 0 && flip == 0 && sx == 1 && sy == 1 && im.w == std::lround(w * k) && im.h == std::lround(h * k)) {
-    // The common case stays on whole pixels, so art made at this scale is copied exactly.
+  if (d.angle == 0 && flip == 0 && std::lround(w * sx * k) == im.w && std::lround(h * sy * k) == im.h) {
+    // The common case stays on whole pixels, so art made at this scale (or a picture sized for
+    // it, its density rounded) is copied exactly: a stretch by a fraction of a pixel would go
+    // through the software renderer's slow path and blur the image.
     SDL_Rect dst{int(std::lround((d.x - ox) * k)), int(std::lround((d.y - oy) * k)), im.w, im.h};
     SDL_RenderCopy(r_, im.texture, nullptr, &dst);
     return;

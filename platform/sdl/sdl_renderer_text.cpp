@@ -119,27 +119,81 @@ void SdlRenderer::draw_text_now(double x, double y, std::string_view text, const
     block = make_text(style.font, text, style);
   else
     drawn = &cached_text(text_key(text, style), text, style);
+  const std::size_t bytes_before = drawn->bytes;
   if (drawn->texture) {
-    SDL_SetTextureColorMod(drawn->texture, style.color.r, style.color.g, style.color.b);
-    SDL_SetTextureAlphaMod(drawn->texture, a);
+    SDL_Texture* texture = drawn->texture;
+    if (SDL_Texture* t = tinted(*drawn, style.color)) {
+      texture = t;
+    } else {
+      SDL_SetTextureColorMod(texture, style.color.r, style.color.g, style.color.b);
+    }
+    SDL_SetTextureAlphaMod(texture, a);
     double top = style.valign == VAlign::top ? 0 : style.valign == VAlign::middle ? drawn->h / 2.0 : drawn->h;
     if (k == drawn->density) {
       // Whole pixels of the block's own size: the glyphs are copied, never resampled.
       SDL_Rect dst{int(std::lround(x * k)) - drawn->anchor_x + drawn->ink.x, int(std::lround(y * k - top)) + drawn->ink.y,
                    drawn->ink.w, drawn->ink.h};
-      SDL_RenderCopy(r_, drawn->texture, nullptr, &dst);
+      SDL_RenderCopy(r_, texture, nullptr, &dst);
     } else {
       double f = k / drawn->density;
       SDL_FRect dst{float(x * k + (drawn->ink.x - drawn->anchor_x) * f), float(y * k + (drawn->ink.y - top) * f),
                     float(drawn->ink.w * f), float(drawn->ink.h * f)};
-      SDL_RenderCopyF(r_, drawn->texture, nullptr, &dst);
+      SDL_RenderCopyF(r_, texture, nullptr, &dst);
     }
   }
   if (text_limit_ == 0) {
-    if (block.texture) SDL_DestroyTexture(block.texture);
+    free_text(block);
   } else {
+    text_bytes_ += drawn->bytes - bytes_before;
     trim_text_cache();
   }
+}
+
+// SDL's software renderer blends a white texture with a fast blit, but a tinted one through a
+// generic blit that multiplies every pixel, several times slower; so a block drawn in colour
+// keeps a copy made in that colour (nullptr: tint it as it is drawn).
+SDL_Texture* SdlRenderer::tinted(TextBlock& block, Color c) {
+  constexpr std::size_t kMostTints = 3;
+  const Uint32 rgb = (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+  if (rgb == 0xFFFFFF) {
+    SDL_SetTextureColorMod(block.texture, 255, 255, 255);
+    return block.texture;
+  }
+  for (auto& [key, texture] : block.tints)
+    if (key == rgb) return texture;
+  if (block.tints.size() >= kMostTints || !tints_kept()) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, block.ink.w, block.ink.h);
+  if (!t) return nullptr;
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  bool ok = SDL_SetRenderTarget(r_, t) == 0;
+  if (ok) {
+    SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(block.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(block.texture, 255);
+    ok = SDL_RenderCopy(r_, block.texture, nullptr, nullptr) == 0;
+    SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
+  }
+  SDL_SetRenderTarget(r_, before);
+  if (!ok) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  block.tints.push_back({rgb, t});
+  block.bytes += std::size_t(block.ink.w) * std::size_t(block.ink.h) * 4;
+  return t;
+}
+
+bool SdlRenderer::tints_kept() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+void SdlRenderer::free_text(TextBlock& block) {
+  if (block.texture) SDL_DestroyTexture(block.texture);
+  for (auto& [rgb, texture] : block.tints) SDL_DestroyTexture(texture);
+  block.texture = nullptr;
+  block.tints.clear();
 }
 
 // Colour and alpha tint the cached white block, so they are not part of the key.
@@ -170,17 +224,26 @@ SdlRenderer::TextBlock& SdlRenderer::cached_text(const std::string& key, std::st
 
 void SdlRenderer::warm_text(std::string_view text, const TextStyle& style) {
   if (text.empty() || text_limit_ == 0 || !text_->ok()) return;
-  std::string key = text_key(text, style);
-  auto same = [&](const WarmText& w) { return w.key == key; };
+  WarmText w{text_key(text, style), std::string(text), style};
+  auto same = [&](const WarmText& o) { return o.key == w.key && o.style.color == w.style.color; };
   if (std::any_of(text_warmed_.begin(), text_warmed_.end(), same)) {
-    if (!text_index_.count(key) && std::none_of(text_ahead_.begin(), text_ahead_.end(), same))
-      text_ahead_.push_back({key, std::string(text), style});  // made once, and evicted since
+    if (!made(w) && std::none_of(text_ahead_.begin(), text_ahead_.end(), same))
+      text_ahead_.push_back(std::move(w));  // made once, and evicted since
     return;
   }
-  WarmText w{std::move(key), std::string(text), style};
-  if (!text_index_.count(w.key)) text_ahead_.push_back(w);
+  if (!made(w)) text_ahead_.push_back(w);
   text_warmed_.push_back(std::move(w));
   if (text_warmed_.size() > kWarmKept) text_warmed_.erase(text_warmed_.begin());
+}
+
+// In the cache, with its copy in its colour where one is kept.
+bool SdlRenderer::made(const WarmText& w) const {
+  auto hit = text_index_.find(w.key);
+  if (hit == text_index_.end()) return false;
+  const TextBlock& b = hit->second->second;
+  const Uint32 rgb = (Uint32(w.style.color.r) << 16) | (Uint32(w.style.color.g) << 8) | w.style.color.b;
+  return rgb == 0xFFFFFF || !b.texture || !tints_kept() ||
+         std::any_of(b.tints.begin(), b.tints.end(), [&](const auto& t) { return t.first == rgb; });
 }
 
 void SdlRenderer::make_warm_texts(bool idle) {
@@ -192,7 +255,10 @@ void SdlRenderer::make_warm_texts(bool idle) {
   // A frame that drew takes one, so that it grows by one text at most.
   while (made < text_ahead_.size() && (made == 0 || (idle && spent_ms() < kWarmBudgetMs))) {
     const WarmText& w = text_ahead_[made++];
-    if (!text_index_.count(w.key)) cached_text(w.key, w.text, w.style);
+    TextBlock& block = cached_text(w.key, w.text, w.style);
+    const std::size_t bytes = block.bytes;
+    if (block.texture) tinted(block, w.style.color);
+    text_bytes_ += block.bytes - bytes;
   }
   text_ahead_.erase(text_ahead_.begin(), text_ahead_.begin() + std::ptrdiff_t(made));
   trim_text_cache();
@@ -203,7 +269,7 @@ void SdlRenderer::trim_text_cache() {
   // Never evicts the block just drawn, which stands at the front.
   while (text_lru_.size() > 1 && (text_lru_.size() > text_limit_ || text_bytes_ > text_byte_limit_)) {
     auto& [key, block] = text_lru_.back();
-    if (block.texture) SDL_DestroyTexture(block.texture);
+    free_text(block);
     text_bytes_ -= block.bytes;
     text_index_.erase(key);
     text_lru_.pop_back();
@@ -212,7 +278,7 @@ void SdlRenderer::trim_text_cache() {
 
 void SdlRenderer::clear_text_cache() {
   for (auto& [key, block] : text_lru_)
-    if (block.texture) SDL_DestroyTexture(block.texture);
+    free_text(block);
   text_lru_.clear();
   text_index_.clear();
   text_bytes_ = 0;

@@ -97,12 +97,23 @@ var LibraryQuillaro = {
       // Frames are asked for while the game moves; at rest it asks for none until woken.
       QW.tick = function (t) {
         if (_qw_step(QW.app, t)) requestAnimationFrame(QW.tick);
-        else QW.resting = true;
+        else QW.rest();
       };
       // The first frame at once, so that its art is asked for before the next animation frame.
       if (_qw_step(QW.app, performance.now())) requestAnimationFrame(QW.tick);
-      else QW.resting = true;
+      else QW.rest();
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
+    },
+
+    // The game rests. On a screen coarser than the game's pixels, its art is rasterised at
+    // those pixels meanwhile, for a picture of it to share.
+    rest: function () {
+      QW.resting = true;
+      if (!QW.frame || !(QW.view.scale < 1) || !window.requestIdleCallback) return;
+      var ops = QW.frame.ops;
+      requestIdleCallback(function () {
+        ops.forEach(function (op) { if (op.k === 0) QW.picture(op.name, op.frame, 1, -1); });
+      });
     },
 
     loadFonts: function () {
@@ -158,11 +169,11 @@ var LibraryQuillaro = {
 
     // [SECTION] drawing
 
-    // Ops drawn into a w x h picture, of which the (x, y, cw, ch) part is kept: a canvas.
-    raster: function (ops, count, strings, w, h, clear, x, y, cw, ch) {
+    // Calls drawn into a w x h picture, of which the (x, y, cw, ch) part is kept: a canvas.
+    raster: function (calls, w, h, clear, x, y, cw, ch) {
       var c = document.createElement('canvas');
       c.width = w; c.height = h;
-      QW.paint(c.getContext('2d'), QW.parse(ops, count, strings), clear, 1, 0, 0, w, h);
+      QW.paint(c.getContext('2d'), calls, clear, 1, 0, 0, w, h);
       if (x === 0 && y === 0 && cw === w && ch === h) return c;
       var out = document.createElement('canvas');
       out.width = Math.max(1, cw); out.height = Math.max(1, ch);
@@ -289,9 +300,11 @@ var LibraryQuillaro = {
         if (!f.failed) { QW.missing.add(f); QW.loadArt(f); }
         return null;
       }
-      // One raster a scale: the screen's, and 1 for pictures drawn to share.
+      // One raster a scale: the screen's, and 1 for pictures drawn to share, which a screen
+      // raster at least as fine serves as well.
       f.at = f.at || {};
       var r = f.at[k];
+      if (!r && k === 1) r = Object.keys(f.at).filter(function (s) { return Number(s) >= 1; }).map(function (s) { return f.at[s]; })[0];
       if (!r) {
         var c = document.createElement('canvas');
         c.width = Math.max(1, Math.round(f.w * k));
@@ -436,9 +449,10 @@ var LibraryQuillaro = {
     audio: null,
     startAudio: function () {
       if (QW.audio || !window.AudioContext) {
-        if (QW.audio && QW.audio.state === 'suspended') QW.audio.resume();
+        if (QW.audio && QW.audio.state === 'suspended' && !QW.audioResting) QW.audio.resume();
         return;
       }
+      QW.restAudio();
       _qw_prepare_sounds(QW.app);
       QW.audio = new AudioContext();
       Object.keys(QW.sounds).forEach(function (name) {
@@ -448,6 +462,17 @@ var LibraryQuillaro = {
         for (var i = 0; i < s.samples.length; i++) ch[i] = s.samples[i] / 32768;
         s.buffer = b;
       });
+    },
+
+    // A second after the last sound the audio device is let go (a running context renders
+    // silence all the while); the next sound takes it again.
+    restAudio: function () {
+      clearTimeout(QW.audioRest);
+      QW.audioRest = setTimeout(function () {
+        if (!QW.audio || QW.audio.state !== 'running' || (QW.channels || []).some(Boolean)) return;
+        QW.audioResting = true;
+        QW.audio.suspend();
+      }, 1000);
     },
 
     // [SECTION] files
@@ -699,7 +724,7 @@ var LibraryQuillaro = {
   },
 
   qw_raster: function (ops, count, strings, w, h, clear, x, y, cw, ch, length) {
-    var out = QW.raster(ops, count, strings, w, h, clear, x, y, cw, ch);
+    var out = QW.raster(QW.parse(ops, count, strings), w, h, clear, x, y, cw, ch);
     var bin = atob(out.toDataURL('image/png').split(',')[1]);
     var p = _malloc(bin.length);
     for (var i = 0; i < bin.length; i++) HEAPU8[p + i] = bin.charCodeAt(i);
@@ -709,15 +734,17 @@ var LibraryQuillaro = {
 
   // Drawn now, as the frame stands; encoded by the browser while the frames go on.
   qw_raster_later: function (id, ops, count, strings, w, h, clear, x, y, cw, ch) {
-    var out = QW.raster(ops, count, strings, w, h, clear, x, y, cw, ch);
+    var calls = QW.parse(ops, count, strings);  // as the frame stands; drawn after it
     var done = function (bytes) {
       if (bytes && bytes.length) QW.withBytes(bytes, function (p, n) { _qw_picture_done(QW.app, id, p, n); });
       else _qw_picture_done(QW.app, id, 0, 0);
     };
-    out.toBlob(function (blob) {
-      if (!blob) { done(null); return; }
-      blob.arrayBuffer().then(function (b) { done(new Uint8Array(b)); }, function () { done(null); });
-    }, 'image/png');
+    setTimeout(function () {
+      QW.raster(calls, w, h, clear, x, y, cw, ch).toBlob(function (blob) {
+        if (!blob) { done(null); return; }
+        blob.arrayBuffer().then(function (b) { done(new Uint8Array(b)); }, function () { done(null); });
+      }, 'image/png');
+    }, 0);
     return 1;
   },
 
@@ -759,7 +786,8 @@ var LibraryQuillaro = {
 
   qw_sound_play: function (name, channel, loop) {
     var s = QW.sounds[UTF8ToString(name)];
-    if (!QW.audio || QW.audio.state !== 'running' || !s || !s.buffer) return 0;
+    if (!QW.audio || !s || !s.buffer || (QW.audio.state !== 'running' && !QW.audioResting)) return 0;
+    if (QW.audioResting) { QW.audioResting = false; QW.audio.resume(); }
     QW.channels = QW.channels || [];
     var old = QW.channels[channel];
     if (old) { old.onended = null; try { old.stop(); } catch (e) {} }
@@ -769,6 +797,7 @@ var LibraryQuillaro = {
     src.connect(QW.audio.destination);
     src.onended = function () {
       if (QW.channels[channel] === src) { QW.channels[channel] = null; _qw_sound_ended(QW.app, channel); }
+      QW.restAudio();
     };
     QW.channels[channel] = src;
     src.start();

@@ -333,6 +333,26 @@ TEST_F(Text, AWarmedTextIsMadeWhenAFrameHasTimeAndThenDrawsFromTheCache) {
   EXPECT_GE(frames, 20);
 }
 
+// Tinting as it draws costs the software renderer several times a plain blend, so a text keeps
+// a copy in each colour it is drawn in; drawing it again makes nothing.
+TEST_F(Text, AColouredTextKeepsACopyInEachColourItIsDrawnIn) {
+  SdlRenderer& r = s().r();
+  TextStyle st = style("font_game");
+  double y = 100;
+  auto bytes_after = [&](Color c) {
+    st.color = c;
+    y += 10;  // so that the frame draws
+    s().frame([&](Renderer& rr) { rr.text(100, y, "ทอง 500, in colours", st); });
+    return r.text_cache_bytes();
+  };
+  const std::size_t white = bytes_after(kWhite);
+  const std::size_t black = bytes_after(kBlack);
+  EXPECT_GT(black, white);
+  EXPECT_EQ(bytes_after(kBlack), black);
+  EXPECT_EQ(bytes_after(kWhite), black);
+  EXPECT_GT(bytes_after(Color{0xE8, 0x5D, 0x3F, 255}), black);
+}
+
 TEST_F(Text, ColourAndAlphaTintTheText) {
   TextStyle st = style("font_game");
   st.color = Color{0xE8, 0x5D, 0x3F, 255};

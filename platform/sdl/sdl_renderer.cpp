@@ -221,11 +221,11 @@ void SdlRenderer::begin_screen() {
     SDL_RenderFillRect(r_, &dest);
   else
     SDL_RenderClear(r_);
+  // The viewport is set at 1:1, so it is the letterbox's own pixels: SDL keeps it in pixels
+  // when the scale changes, where one set under the stretch would be rounded off the letterbox.
+  SDL_RenderSetViewport(r_, &dest);
   float stretch = lb.scale > 0 ? float(lb.scale / scale_) : 1.0f;
   SDL_RenderSetScale(r_, stretch, stretch);
-  SDL_Rect view{int(std::lround(dest.x / stretch)), int(std::lround(dest.y / stretch)),
-                int(std::lround(dest.w / stretch)), int(std::lround(dest.h / stretch))};
-  SDL_RenderSetViewport(r_, &view);
 }
 
 // The recorded frame into the target, if the target does not already hold it.

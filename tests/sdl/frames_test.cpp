@@ -307,6 +307,30 @@ TEST(FirstArt, IsMadeOnceAtTheWindowsScale) {
   }
 }
 
+// Until a new size settles, the screen is drawn at the old scale and stretched into the new
+// letterbox, exactly: nothing over the bars, no column of the letterbox left out.
+TEST_F(Window, AResizedWindowKeepsToItsLetterboxBeforeTheScaleSettles) {
+  open(518, 921);
+  board(r(), 800);
+  for (SDL_Point size : {SDL_Point{900, 700}, SDL_Point{1000, 1300}}) {  // smaller, then larger
+    SDL_SetWindowSize(desktop->window(), size.x, size.y);
+    r().begin_frame(kBlack);
+    r().rect(0, 0, 640, 1136, kWhite, false);
+    r().end_frame();
+    Letterbox lb = Letterbox::fit(size.x, size.y, 640, 1136);
+    ASSERT_NE(r().pixel_scale(), lb.scale) << "the scale has not settled yet";
+    SurfacePtr shown(r().read_target());  // the window's pixels as drawn
+    SurfacePtr all(SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(desktop->window()), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                   all->pixels, all->pitch), 0);
+    for (int y : {lb.dest.y, size.y / 2, lb.dest.y + lb.dest.h - 1})
+      for (int x : {lb.dest.x - 1, lb.dest.x, lb.dest.x + lb.dest.w - 1, lb.dest.x + lb.dest.w}) {
+        bool inside = x >= lb.dest.x && x < lb.dest.x + lb.dest.w;
+        EXPECT_EQ(pixel_at(all.get(), x, y).r, inside ? 255 : 0x0F) << size.x << " x " << size.y << ": " << x << ", " << y;
+      }
+  }
+}
+
 TEST_F(Window, ResizingSettlesOnTheNewScale) {
   open(640, 1136);
   SDL_SetWindowSize(desktop->window(), 960, 1704);

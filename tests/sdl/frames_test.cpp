@@ -259,9 +259,11 @@ TEST_F(Window, AtAnOddScaleArtIsCopiedAsMadeAndSoftArtStillCoversTheScreen) {
   std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
   const int tw = int(std::lround(key->width * k)), th = int(std::lround(key->height * k));
-  SurfacePtr art(SDL_ConvertSurfaceFormat(IMG_LoadSizedSVG_RW(rw, tw, th), SDL_PIXELFORMAT_ARGB8888, 0));
+  SurfacePtr rasterised(IMG_LoadSizedSVG_RW(rw, tw, th));
   SDL_RWclose(rw);
-  ASSERT_TRUE(shown && art);
+  ASSERT_TRUE(shown && rasterised);
+  SurfacePtr art(SDL_ConvertSurfaceFormat(rasterised.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  ASSERT_TRUE(art);
   SurfacePtr want(SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, SDL_PIXELFORMAT_ARGB8888));
   SDL_FillRect(want.get(), nullptr, SDL_MapRGB(want->format, 255, 0, 255));
   SDL_Rect at{int(std::lround((100 - key->origin_x) * k)), int(std::lround((300 - key->origin_y) * k)), tw, th};
@@ -290,8 +292,9 @@ TEST_F(Window, AtAnOddScaleArtIsCopiedAsMadeAndSoftArtStillCoversTheScreen) {
   r().end_canvas();
   std::string png = r().canvas_png(canvas, 0, 0, 640, 1136);
   r().free_canvas(canvas);
-  SurfacePtr drawn(SDL_ConvertSurfaceFormat(IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1),
-                                            SDL_PIXELFORMAT_ARGB8888, 0));
+  SurfacePtr decoded(IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1));
+  ASSERT_TRUE(decoded);
+  SurfacePtr drawn(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
   ASSERT_TRUE(drawn);
   for (int y : {1131, 1135}) EXPECT_EQ(pixel_at(drawn.get(), 320, y).a, 255) << "canvas row " << y;
 }

@@ -395,8 +395,10 @@ TEST(SoftArt, TheBackdropDrawnFromAQuarterOfItsPixelsLooksTheSame) {
   std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_NE(svg.find("data-density"), std::string::npos);
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
-  SurfacePtr full(SDL_ConvertSurfaceFormat(IMG_LoadSVG_RW(rw), SDL_PIXELFORMAT_ARGB8888, 0));
+  SurfacePtr loaded(IMG_LoadSVG_RW(rw));
   SDL_RWclose(rw);
+  ASSERT_TRUE(loaded);
+  SurfacePtr full(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
   ASSERT_TRUE(full);
   ASSERT_EQ(full->w, 640);
   Offscreen one;

@@ -58,22 +58,9 @@ std::unique_ptr<TextEngine> RendererPreload::take_text() {
 }
 
 namespace {
-// The software renderer draws into the window's own pixels: a target would only add its memory
-// and a scaled copy of the whole screen at every present.
-bool into_window(SDL_Renderer* r, SDL_Window* window) {
+bool is_software(SDL_Renderer* r) {
   SDL_RendererInfo info;
-  return window && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-}
-
-// SDL's software renderer scales a texture into a window of another format through a
-// window-sized copy, so where a target is kept there it takes the window's own format when
-// that is plain 32-bit RGB (an X11 window's is). The screen is opaque: no alpha is lost.
-Uint32 screen_format(SDL_Renderer* r, SDL_Window* window) {
-  SDL_RendererInfo info;
-  if (window && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
-      SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
-    return SDL_PIXELFORMAT_RGB888;
-  return SDL_PIXELFORMAT_ARGB8888;
+  return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 int output_size(SDL_Renderer* r, bool width) {
@@ -90,7 +77,10 @@ double window_pixel_scale(int output_w, int output_h, int screen_w, int screen_h
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, int height,
                          const std::string& art_folder, RendererPreload* preload)
-    : r_(renderer), window_(window), direct_(into_window(renderer, window)), width_(width), height_(height),
+    : r_(renderer), window_(window), software_(is_software(renderer)),
+      // The software renderer draws into the window's own pixels: a target would only add its
+      // memory and a scaled copy of the whole screen at every present.
+      direct_(window && software_), width_(width), height_(height),
       scale_(window ? window_pixel_scale(output_size(renderer, true), output_size(renderer, false), width, height, direct_)
                     : 1),
       art_folder_(art_folder), art_(preload ? std::move(preload->art_) : nullptr),
@@ -106,13 +96,18 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Window* window, int width, 
   text_->set_scale(scale_);
   wanted_scale_ = scale_;
   if (window_) SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
-  if (direct_) return;
-  screen_ = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, int(std::lround(width_ * scale_)),
-                              int(std::lround(height_ * scale_)));
-  if (screen_) {
-    SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(screen_, SDL_ScaleModeLinear);
+  if (!direct_) screen_ = make_target(scale_);
+}
+
+// The screen target at a pixel scale; opaque, copied into the window smoothly.
+SDL_Texture* SdlRenderer::make_target(double scale) {
+  SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     int(std::lround(width_ * scale)), int(std::lround(height_ * scale)));
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   }
+  return t;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -176,11 +171,8 @@ bool SdlRenderer::busy() const {
 
 void SdlRenderer::set_scale(double scale) {
   if (!direct_) {
-    int w = int(std::lround(width_ * scale)), h = int(std::lround(height_ * scale));
-    SDL_Texture* t = SDL_CreateTexture(r_, screen_format(r_, window_), SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* t = make_target(scale);
     if (!t) return;  // too large for this renderer: stay as we are
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     if (SDL_GetRenderTarget(r_) == screen_) SDL_SetRenderTarget(r_, nullptr);
     SDL_DestroyTexture(screen_);
     screen_ = t;

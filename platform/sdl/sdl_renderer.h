@@ -197,6 +197,7 @@ class SdlRenderer : public Renderer {
   void images_changed(const std::string& name);
   void follow_window();
   void set_scale(double scale);
+  SDL_Texture* make_target(double scale);
   void begin_screen();
   void flush();
   void record(DrawCall op);
@@ -208,7 +209,6 @@ class SdlRenderer : public Renderer {
   TextBlock make_text(const std::string& font, std::string_view text, const TextStyle& style);
   static std::string text_key(std::string_view text, const TextStyle& style);
   SDL_Texture* tinted(TextBlock& block, Color c);
-  bool tints_kept() const;
   static void free_text(TextBlock& block);
   TextBlock& cached_text(const std::string& key, std::string_view text, const TextStyle& style);
   // Warmed texts are made once a frame is out: after one that drew nothing, or one a frame
@@ -230,7 +230,8 @@ class SdlRenderer : public Renderer {
 
   SDL_Renderer* r_;
   SDL_Window* window_;
-  bool direct_;  // no target: the window's pixels are the screen's
+  bool software_;  // SDL's own software renderer
+  bool direct_;    // no target: the window's pixels are the screen's
   int width_, height_;
   double scale_ = 1;  // target (or window) pixels per screen pixel
   SDL_Texture* screen_ = nullptr;  // nullptr when drawing straight into the window

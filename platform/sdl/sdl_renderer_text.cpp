@@ -161,7 +161,7 @@ SDL_Texture* SdlRenderer::tinted(TextBlock& block, Color c) {
   }
   for (auto& [key, texture] : block.tints)
     if (key == rgb) return texture;
-  if (block.tints.size() >= kMostTints || !tints_kept()) return nullptr;
+  if (block.tints.size() >= kMostTints || !software_) return nullptr;
   SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, block.ink.w, block.ink.h);
   if (!t) return nullptr;
   SDL_Texture* before = SDL_GetRenderTarget(r_);
@@ -182,11 +182,6 @@ SDL_Texture* SdlRenderer::tinted(TextBlock& block, Color c) {
   block.tints.push_back({rgb, t});
   block.bytes += std::size_t(block.ink.w) * std::size_t(block.ink.h) * 4;
   return t;
-}
-
-bool SdlRenderer::tints_kept() const {
-  SDL_RendererInfo info;
-  return SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 void SdlRenderer::free_text(TextBlock& block) {
@@ -242,7 +237,7 @@ bool SdlRenderer::made(const WarmText& w) const {
   if (hit == text_index_.end()) return false;
   const TextBlock& b = hit->second->second;
   const Uint32 rgb = (Uint32(w.style.color.r) << 16) | (Uint32(w.style.color.g) << 8) | w.style.color.b;
-  return rgb == 0xFFFFFF || !b.texture || !tints_kept() ||
+  return rgb == 0xFFFFFF || !b.texture || !software_ ||
          std::any_of(b.tints.begin(), b.tints.end(), [&](const auto& t) { return t.first == rgb; });
 }
 
